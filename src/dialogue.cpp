@@ -1,0 +1,46 @@
+// The console dialogue that fills the wave table.
+#include "ripples.h"
+#include "waves.h"
+
+// A failed conversion stores nothing: the destination keeps its zero, and
+// the offending character stays unread for the next question.
+static void read_int(FILE *in, int *dst)
+{
+    const int n = fscanf(in, "%d", dst);
+    (void)n;
+}
+
+static void read_float(FILE *in, float *dst)
+{
+    const int n = fscanf(in, "%f", dst);
+    (void)n;
+}
+
+static void ask_wave(FILE *in, FILE *out, int i)
+{
+    fprintf(out, "Enter some information about wave number : %d\n", i + 1);
+    fputs("Enter the amplitude : (0 to 200) eg. 50 : ", out);
+    read_float(in, &amps[i]);
+    fputs("Enter the frequency : (0 to 50) eg. 5 : ", out);
+    read_float(in, &nums[i]);
+    fputs("Enter the wavespeed : (-20 to 20  NOT 0) eg. 2 : ", out);
+    read_float(in, &wavespeeds[i]);
+    if (wavespeeds[i] == 0.0f) // a still wave would never move: make it 1
+        wavespeeds[i] = 1.0f;
+    fputs("Enter the X position of the wave : (0 to 320) eg. 160 : ", out);
+    read_float(in, &xpos[i]);
+    fputs("Enter the Y position of the wave : (0 to 200) eg. 100 : ", out);
+    read_float(in, &ypos[i]);
+}
+
+void dialogue(FILE *in, FILE *out, FILE *err)
+{
+    fputs("How many waves would you like ? ", out);
+    read_int(in, &nolines);
+    if (nolines > maxwaves) {
+        fprintf(err, "ripples: at most %d waves can be shown; asking for %d\n", maxwaves, maxwaves);
+        nolines = maxwaves;
+    }
+    for (int i = 0; i < nolines; i++)
+        ask_wave(in, out, i);
+}

@@ -1,0 +1,99 @@
+// The frame loop: key poll, phase advance, pixel sums, flip.
+#include <allegro.h>
+
+#include "ripples.h"
+#include "waves.h"
+
+int p;
+
+// Only the first ten slots move; slots 10-14 keep offset 0 for the run.
+void advance_phases()
+{
+    for (int i = 0; i < 10; i++) {
+        const double w = phasas[i];
+        x[i] = trunc_int(double(x[i]) - double(wavespeeds[i]));
+        if (double(x[i]) >= w)
+            x[i] = trunc_int(double(x[i]) - w);
+        if (x[i] < 0)
+            x[i] = trunc_int(w); // set to the wrap length, not raised by it
+    }
+}
+
+// Fold an unfolded sample index back into 0..w, largest step first.
+int fold_index(int c, float w)
+{
+    const double wd = w;
+    if (3.0 * wd < c)
+        c = trunc_int(c - 3.0 * wd);
+    if (2.0 * wd < c)
+        c = trunc_int(c - 2.0 * wd);
+    if (c > wd)
+        c = trunc_int(c - wd);
+    return c;
+}
+
+// An index the fold leaves outside the table (one past its end, or beyond
+// the fold's reach) reads entry 0, which holds the wave's zero crossing.
+static float sample_at(int q, int c)
+{
+    return (c >= 0 && c < nosamples) ? lines[q][c] : lines[q][0];
+}
+
+// The sum is truncated after every wave, so the waves' order matters.
+int pixel_sum(int rx, int ry)
+{
+    int ht = 0;
+    for (int q = 0; q < nolines; q++) {
+        const int c = trunc_int(double(x[q]) + double(dists[q][rx][ry]));
+        ht = trunc_int(double(ht) + double(sample_at(q, fold_index(c, phasas[q]))));
+    }
+    return ht;
+}
+
+// ht + 128 without signed overflow; only its low 8 bits reach the screen.
+int colour_index(int ht)
+{
+    return static_cast<int>(static_cast<unsigned>(ht) + 128u);
+}
+
+// Pixel sums of the whole frame, column by column: hts[rx * scrh + ry].
+void render_plain(int *hts)
+{
+    for (int rx = 0; rx < scrw; rx++)
+        for (int ry = 0; ry < scrh; ry++)
+            hts[rx * scrh + ry] = pixel_sum(rx, ry);
+}
+
+// clear_keybuf leaves key[] alone on some platforms; the loop needs every
+// key state reset, so that a held key counts again only on auto-repeat.
+static void reset_keys()
+{
+    clear_keybuf();
+    for (int k = 0; k < KEY_MAX; k++)
+        key[k] = 0;
+}
+
+static void draw_frame(BITMAP *page)
+{
+    static int hts[scrw * scrh];
+    render_plain(hts);
+    for (int rx = 0; rx < scrw; rx++)
+        for (int ry = 0; ry < scrh; ry++)
+            putpixel(page, rx, ry, colour_index(hts[rx * scrh + ry]));
+}
+
+void frame_loop()
+{
+    for (;;) {
+        if (key[KEY_ESC] || close_requested)
+            break;
+        if (key[KEY_P])
+            p = p ? 0 : 1;
+        reset_keys();
+        clear(active_page);
+        if (p)
+            advance_phases();
+        draw_frame(active_page);
+        flip_pages();
+    }
+}

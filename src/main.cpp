@@ -1,0 +1,27 @@
+// ripples: the interference of circular waves, in shades of grey.
+#include <allegro.h>
+
+#include "ripples.h"
+#include "waves.h"
+
+int main()
+{
+    if (allegro_init() != 0) {
+        fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
+        return 1;
+    }
+    install_timer();
+    dialogue(stdin, stdout, stderr);
+    install_keyboard();
+    if (!display_setup()) {
+        fprintf(stderr, "ripples: cannot set the 320x200 graphics mode: %s\n", allegro_error);
+        return 1;
+    }
+    p = 1;
+    build_tables();
+    reset_phases();
+    frame_loop();
+    clear_keybuf();
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,29 @@
+// The program's stages around the wave table: the dialogue, the display
+// and its pages, and the frame loop.
+#pragma once
+
+#include <cstdio>
+
+struct BITMAP;
+struct RGB;
+
+// Dialogue: asks for the wave count and each wave's parameters.
+void dialogue(FILE *in, FILE *out, FILE *err);
+
+// Display: the 320 x 200 grey-ramp mode and its two pages.
+extern BITMAP *page1;
+extern BITMAP *page2;
+extern BITMAP *active_page;
+extern volatile int close_requested;
+void grey_ramp(RGB *pal);
+bool display_setup();
+void flip_pages();
+
+// Frame loop.
+extern int p; // animation flag: non-zero while running
+void advance_phases();
+int fold_index(int c, float w);
+int pixel_sum(int rx, int ry);
+int colour_index(int ht);
+void render_plain(int *hts);
+void frame_loop();
