@@ -1,0 +1,104 @@
+"""The dialogue as a user meets it, typed into a real terminal (tmux)."""
+import os
+import shlex
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import BINARY, Xvfb
+
+
+class Terminal:
+    """A tmux server of our own, running one command in a 100x30 pane."""
+
+    def __init__(self, command, env):
+        self.dir = tempfile.TemporaryDirectory()
+        self.sock = os.path.join(self.dir.name, "tmux.sock")
+        self.env = env
+        self.tmux("new-session", "-d", "-x", "100", "-y", "30", "-s", "t", command)
+        self.server_pid = int(self.tmux("display-message", "-p", "-t", "t", "#{pid}").strip())
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null", *args], env=self.env,
+                              capture_output=True, text=True, check=True).stdout
+
+    def type(self, *keys):
+        self.tmux("send-keys", "-t", "t", *keys)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "t")
+
+    def wait_for(self, text, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            s = self.screen()
+            if text in s:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("never shown: %r\n%s" % (text, self.screen()))
+
+    def last_line(self):
+        return [line for line in self.screen().splitlines() if line.strip()][-1]
+
+    def stop(self):
+        try:
+            os.kill(self.server_pid, 15)
+        except ProcessLookupError:
+            pass
+        self.dir.cleanup()
+
+
+PROMPTS = [
+    "Enter the amplitude : (0 to 200) eg. 50 :",
+    "Enter the frequency : (0 to 50) eg. 5 :",
+    "Enter the wavespeed : (-20 to 20  NOT 0) eg. 2 :",
+    "Enter the X position of the wave : (0 to 320) eg. 160 :",
+    "Enter the Y position of the wave : (0 to 200) eg. 100 :",
+]
+
+
+class Dialogue(unittest.TestCase):
+    def setUp(self):
+        self.x = Xvfb()
+        self.addCleanup(self.x.stop)
+        self.home = tempfile.TemporaryDirectory()
+        self.addCleanup(self.home.cleanup)
+        env = dict(self.x.env, HOME=self.home.name)
+        cmd = "%s; echo \"exit status $?\"; sleep 60" % shlex.quote(os.path.abspath(BINARY))
+        self.term = Terminal(cmd, env)
+        self.addCleanup(self.term.stop)
+
+    def test_each_prompt_waits_on_screen_for_its_answer(self):
+        t = self.term
+        t.wait_for("How many waves would you like ?")
+        self.assertEqual(t.last_line(), "How many waves would you like ?")
+        t.type("1", "Enter")
+        for prompt, answer in zip(PROMPTS, ["50", "5", "2", "160", "100"]):
+            t.wait_for(prompt)
+            time.sleep(0.2)
+            self.assertEqual(t.last_line(), prompt, "the prompt waits for its answer")
+            if answer == "50":
+                self.assertIn("Enter some information about wave number : 1\n", t.screen())
+                # an empty line leaves the question waiting, with no new prompt
+                t.type("Enter")
+                time.sleep(0.4)
+                self.assertEqual(t.screen().count(prompt), 1)
+                self.assertNotIn(PROMPTS[1], t.screen())
+            t.type(answer, "Enter")
+        time.sleep(1.0)
+        # the window is open now; Esc ends the run
+        deadline = time.monotonic() + 10
+        while "exit status" not in t.screen() and time.monotonic() < deadline:
+            self.x.run("xdotool", "keydown", "Escape")
+            time.sleep(0.08)
+            self.x.run("xdotool", "keyup", "Escape")
+            time.sleep(0.2)
+        t.wait_for("exit status")
+        lines = [line for line in t.screen().splitlines() if line.strip()]
+        # nothing is printed after the graphics mode is left
+        self.assertEqual(lines[-2:], [PROMPTS[-1] + " 100", "exit status 0"])
+
+
+if __name__ == "__main__":
+    unittest.main()
