@@ -31,10 +31,12 @@ class Xvfb:
 
 
 class Ripples:
-    """The program, its dialogue answered from a pipe, drawing on an Xvfb."""
+    """The program, its dialogue answered from a pipe, drawing on an X
+    server of its own (two runs never share one)."""
 
-    def __init__(self, x, answers, env=None):
-        self.x = x
+    def __init__(self, answers, env=None):
+        self.x = Xvfb()
+        x = self.x
         self.home = tempfile.TemporaryDirectory()
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
@@ -46,18 +48,16 @@ class Ripples:
         self.proc.stdin.close()
         self.started = time.monotonic()
         self.window = None
-        self.origin = None
 
     def wait_for_window(self, timeout=10):
-        """The viewable 320x200 window that shows the picture, and where it is."""
+        """The viewable 320x200 window that shows the picture."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             tree = self.x.run("xwininfo", "-root", "-tree").stdout
-            for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s320x200[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+)", tree, re.M):
+            for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s320x200[+-]", tree, re.M):
                 info = self.x.run("xwininfo", "-id", m.group(1)).stdout
                 if "IsViewable" in info:
                     self.window = m.group(1)
-                    self.origin = (int(m.group(2)), int(m.group(3)))
                     return
             if self.proc.poll() is not None:
                 raise AssertionError("ripples ended before its window appeared: " + self.stderr())
@@ -74,9 +74,10 @@ class Ripples:
         """The 320x200 picture as rows of RGB bytes."""
         if self.window is None:
             self.wait_for_window()
-        ox, oy = self.origin
-        shot = subprocess.run(["import", "-window", "root", "-crop", "320x200+%d+%d" % (ox, oy), "+repage",
-                               "-depth", "8", "rgb:-"], env=self.x.env, capture_output=True, check=True).stdout
+        # Read the window itself: a grab of the root window may return stale
+        # pixels where a window of another depth lies over it.
+        shot = subprocess.run(["import", "-window", self.window, "-depth", "8", "rgb:-"],
+                              env=self.x.env, capture_output=True, check=True).stdout
         assert len(shot) == 320 * 200 * 3, len(shot)
         return shot
 
@@ -123,3 +124,4 @@ class Ripples:
         self.out.close()
         self.err.close()
         self.home.cleanup()
+        self.x.stop()

@@ -2,7 +2,7 @@
 the exact bytes it writes, and its exit status after Esc."""
 import unittest
 
-from harness import Ripples, Xvfb
+from harness import Ripples
 
 COUNT = "How many waves would you like ? "
 
@@ -42,14 +42,10 @@ CASES = [
 
 
 class DialogueThroughThePipe(unittest.TestCase):
-    def setUp(self):
-        self.x = Xvfb()
-        self.addCleanup(self.x.stop)
-
     def test_bytes_written_and_exit_status(self):
         for name, stdin, stdout, stderr in CASES:
             with self.subTest(name):
-                r = Ripples(self.x, stdin)
+                r = Ripples(stdin)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
                 self.assertEqual(r.end(), 0)
@@ -57,7 +53,7 @@ class DialogueThroughThePipe(unittest.TestCase):
                 self.assertEqual(r.stderr(), stderr)
 
     def test_no_display_is_a_one_line_error(self):
-        r = Ripples(self.x, "1 50 5 2 160 100", env={"DISPLAY": ":9999"})
+        r = Ripples("1 50 5 2 160 100", env={"DISPLAY": ":9999"})
         self.addCleanup(r.stop)
         self.assertEqual(r.wait(timeout=10), 1)
         self.assertEqual(r.stdout(), "")

@@ -1,10 +1,11 @@
 """The real program on a private X server: what its window shows, frame by
 frame, against an independent computation of the picture."""
+import collections
 import os
 import time
 import unittest
 
-from harness import Ripples, Xvfb
+from harness import Ripples
 from model import Wave, frames_matching, shown_grey
 
 WAVE_SETS = {
@@ -26,12 +27,8 @@ def cpu_seconds(pid):
 
 
 class Screen(unittest.TestCase):
-    def setUp(self):
-        self.x = Xvfb()
-        self.addCleanup(self.x.stop)
-
     def start(self, waves):
-        r = Ripples(self.x, answers(waves))
+        r = Ripples(answers(waves))
         self.addCleanup(r.stop)
         r.wait_for_window()
         return r
@@ -74,11 +71,12 @@ class Screen(unittest.TestCase):
     def test_no_wave_is_uniform_grey(self):
         for count in ("0", "-2", "none"):
             with self.subTest(count):
-                r = Ripples(self.x, count + "\n")
+                r = Ripples(count + "\n")
                 self.addCleanup(r.stop)
                 r.wait_for_window()
                 time.sleep(0.3)
-                self.assertEqual(set(r.grey()), {shown_grey(128)})
+                shown = r.grey()
+                self.assertEqual(set(shown), {shown_grey(128)}, collections.Counter(shown))
                 r.press("p")
                 time.sleep(0.2)
                 self.assertEqual(set(r.grey()), {shown_grey(128)})
