@@ -34,10 +34,13 @@ class Ripples:
     """The program, its dialogue answered from a pipe, drawing on an X
     server of its own (two runs never share one)."""
 
-    def __init__(self, answers, env=None):
+    def __init__(self, answers, env=None, allegro_config=None):
         self.x = Xvfb()
         x = self.x
         self.home = tempfile.TemporaryDirectory()
+        if allegro_config is not None:
+            with open(os.path.join(self.home.name, ".allegrorc"), "w") as f:
+                f.write(allegro_config)
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         run_env = dict(x.env, HOME=self.home.name)  # no ~/.allegrorc of the user's

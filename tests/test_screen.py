@@ -6,6 +6,7 @@ import time
 import unittest
 
 from harness import Ripples
+from wm_close import close_window
 from model import Wave, frames_matching, shown_grey
 
 WAVE_SETS = {
@@ -67,6 +68,18 @@ class Screen(unittest.TestCase):
         bound = max(frames) + 10
         self.assertEqual(frames_matching(waves, shown, bound, moving=12), [])
         self.assertEqual(r.end(), 0)
+
+    def test_plain_window_and_its_close_button(self):
+        waves = WAVE_SETS["example"]
+        r = Ripples(answers(waves), allegro_config="[graphics]\ngfx_card = XWIN\n")
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        time.sleep(0.5)
+        _, frames = self.paused_frame(r, waves)
+        self.assertTrue(frames, "the plain window shows the same picture")
+        close_window(r.x.display, int(r.window, 16))
+        self.assertEqual(r.wait(timeout=5), 0)
+        self.assertEqual(r.stderr(), "")
 
     def test_no_wave_is_uniform_grey(self):
         for count in ("0", "-2", "none"):
