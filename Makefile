@@ -19,17 +19,27 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test build deps test-deps clean
+.PHONY: run test bench cpu configure deps test-deps clean
 
 run: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 	./$(BUILD)/ripples
 
-test: test-deps
+test: configure
+	cd $(BUILD) && ctest --output-on-failure
+
+# The frame's cost, fast against plain and against the memory floor.
+bench: configure
+	./$(BUILD)/bench/bench_render
+
+# Whole-process CPU while animating, against the page design's own floor.
+cpu: configure
+	python3 bench/cpu.py $(BUILD)
+
+configure: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure
 
 deps:
 	$(call install_missing,$(RUN_PACKAGES))

@@ -34,7 +34,7 @@ int fold_index(int c, float w)
 
 // An index the fold leaves outside the table (one past its end, or beyond
 // the fold's reach) reads entry 0, which holds the wave's zero crossing.
-static float sample_at(int q, int c)
+float sample_at(int q, int c)
 {
     return (c >= 0 && c < nosamples) ? lines[q][c] : lines[q][0];
 }
@@ -76,7 +76,7 @@ static void reset_keys()
 static void draw_frame(BITMAP *page)
 {
     static int hts[scrw * scrh];
-    render_plain(hts);
+    render_fast(hts);
     for (int rx = 0; rx < scrw; rx++)
         for (int ry = 0; ry < scrh; ry++)
             putpixel(page, rx, ry, colour_index(hts[rx * scrh + ry]));

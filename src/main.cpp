@@ -20,6 +20,7 @@ int main()
     p = 1;
     build_tables();
     reset_phases();
+    prepare_render();
     frame_loop();
     clear_keybuf();
     return 0;

@@ -23,7 +23,10 @@ void flip_pages();
 extern int p; // animation flag: non-zero while running
 void advance_phases();
 int fold_index(int c, float w);
+float sample_at(int q, int c);
 int pixel_sum(int rx, int ry);
 int colour_index(int ht);
 void render_plain(int *hts);
+void prepare_render();
+void render_fast(int *hts);
 void frame_loop();

@@ -1,0 +1,140 @@
+// What a frame costs: the pixel sums fast and plain, the memory floor they
+// stand on, the table build, and a whole frame onto a memory bitmap.
+#include <allegro.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "ripples.h"
+#include "waves.h"
+
+namespace {
+
+int hts[scrw * scrh];
+
+// The prompts' example wave at varied centres and speeds.
+void example_waves(int n)
+{
+    nolines = n;
+    for (int i = 0; i < n; i++) {
+        amps[i] = 50;
+        nums[i] = 5;
+        wavespeeds[i] = float(i % 2 ? -2 - i % 3 : 2 + i % 3);
+        xpos[i] = float((37 * i) % 320);
+        ypos[i] = float((53 * i) % 200);
+    }
+    build_tables();
+    reset_phases();
+    prepare_render();
+    for (int i = 0; i < n; i++)
+        x[i] = (977 * i) % 4320;
+}
+
+void per_term(benchmark::State &state)
+{
+    state.counters["ns_per_term"] = benchmark::Counter(double(state.iterations()) * scrw * scrh * double(state.range(0)),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FastSums(benchmark::State &state)
+{
+    example_waves(int(state.range(0)));
+    for (auto _ : state) {
+        render_fast(hts);
+        benchmark::DoNotOptimize(hts);
+    }
+    per_term(state);
+}
+
+void BM_PlainSums(benchmark::State &state)
+{
+    example_waves(int(state.range(0)));
+    for (auto _ : state) {
+        render_plain(hts);
+        benchmark::DoNotOptimize(hts);
+    }
+    per_term(state);
+}
+
+// The floor: one streaming read of the whole-pixel distance planes that
+// the fast path reads each frame.
+uint16_t planes[maxwaves][scrw * scrh];
+
+void BM_StreamBound(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    for (int q = 0; q < n; q++)
+        for (int i = 0; i < scrw * scrh; i++)
+            planes[q][i] = uint16_t(i % 377);
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (int q = 0; q < n; q++)
+            for (int i = 0; i < scrw * scrh; i++)
+                sum += planes[q][i];
+        benchmark::DoNotOptimize(sum);
+    }
+    per_term(state);
+}
+
+void BM_TableBuild(benchmark::State &state)
+{
+    for (auto _ : state)
+        example_waves(maxwaves);
+}
+
+void BM_WholeFrame(benchmark::State &state)
+{
+    example_waves(int(state.range(0)));
+    BITMAP *page = create_bitmap(scrw, scrh);
+    for (auto _ : state) {
+        clear(page);
+        render_fast(hts);
+        for (int rx = 0; rx < scrw; rx++)
+            for (int ry = 0; ry < scrh; ry++)
+                putpixel(page, rx, ry, colour_index(hts[rx * scrh + ry]));
+        advance_phases();
+    }
+    destroy_bitmap(page);
+}
+
+BENCHMARK(BM_FastSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
+BENCHMARK(BM_PlainSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
+BENCHMARK(BM_StreamBound)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
+BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration, for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    install_allegro(SYSTEM_NONE, &errno, atexit); // memory bitmaps only, no display
+    set_color_depth(8);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-8s %12s %12s\n", "waves", "fast/plain", "fast/bound");
+    for (const char *n : {"1", "5", "10", "15"}) {
+        const double fast = reporter.ns[std::string("BM_FastSums/") + n];
+        const double plain = reporter.ns[std::string("BM_PlainSums/") + n];
+        const double bound = reporter.ns[std::string("BM_StreamBound/") + n];
+        if (fast > 0 && plain > 0 && bound > 0)
+            std::printf("%-8s %12.3f %12.2f\n", n, fast / plain, fast / bound);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,117 @@
+// The fast renderer against the plain per-pixel, per-wave path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "ripples.h"
+#include "waves.h"
+
+namespace {
+
+struct W {
+    float amp, num, speed, cx, cy;
+};
+
+struct RenderCase {
+    const char *name;
+    std::vector<W> waves;
+    std::vector<int> offsets; // phase offsets to start from, slot by slot
+};
+
+void PrintTo(const RenderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void build(const std::vector<W> &waves, const std::vector<int> &offsets)
+{
+    std::memset(x, 0, sizeof x);
+    nolines = int(waves.size());
+    for (int i = 0; i < nolines; i++) {
+        xpos[i] = waves[size_t(i)].cx;
+        ypos[i] = waves[size_t(i)].cy;
+        setline(i, waves[size_t(i)].amp, waves[size_t(i)].num, 0.0f, waves[size_t(i)].speed);
+    }
+    for (size_t i = 0; i < offsets.size(); i++)
+        x[i] = offsets[i];
+    prepare_render();
+}
+
+// Render a few frames both ways, advancing the phases between them.
+void expect_same_frames(int frames)
+{
+    static int plain[scrw * scrh], quick[scrw * scrh];
+    for (int f = 0; f < frames; f++) {
+        render_plain(plain);
+        render_fast(quick);
+        for (int i = 0; i < scrw * scrh; i++)
+            ASSERT_EQ(quick[i], plain[i]) << "frame " << f << " column " << i / scrh << " row " << i % scrh;
+        advance_phases();
+    }
+}
+
+const float below = 4319.99951171875f;
+const std::vector<W> fifteen_loud = [] {
+    std::vector<W> v;
+    for (int i = 0; i < 15; i++)
+        v.push_back({200, float(1 + i), float(i % 2 ? -2 : 3), float(20 * i), float(13 * i)});
+    return v;
+}();
+
+const RenderCase render_cases[] = {
+    {"example", {{50, 5, 2, 160, 100}}, {}},
+    {"example_near_the_wrap", {{50, 5, 2, 160, 100}}, {4320}},
+    {"wrap_above_4320", {{50, 1, 3.9f, 160, 100}}, {4320}},
+    {"wrap_below_4320", {{50, 39.5f, 2.4f, 10, 190}}, {4319}},
+    {"negative_speeds", {{50, 5, -2, 0, 0}, {40, 7, -7, 319, 199}, {30, 3, -1.5f, 160.3f, 100.7f}}, {4319, 4000, 7}},
+    {"fractional_centres", {{50, 5, 2, 160.3f, 100.7f}, {50, 9, 1.5f, 0.5f, 0.25f}}, {100, 4320}},
+    {"more_than_ten_waves", fifteen_loud, {4320, 17, 4000, 0, 3, 1, 2, 3, 4, 5}},
+    {"sums_wrap_the_colour", fifteen_loud, {}},
+    {"centres_far_off_screen", {{50, 5, 2, 6000, -5000}, {50, 5, 2, -1800, 100}, {50, 5, 2, 160, 30000}}, {4320, 4320, 0}},
+    {"fold_beyond_three_wrap_lengths", {{50, 5, 2, 40000, 100}}, {4320}},
+    {"speed_below_minus_wrap", {{50, 5, -5000, 160, 100}}, {4319}},
+    {"offset_past_the_folded_table", {{50, 5, 2, 160, 100}}, {4331}},
+    {"negative_offset", {{50, 5, 2, 160, 100}}, {-17}},
+    {"nan_centre", {{50, 5, 2, NAN, 100}, {20, 5, 2, 100, 100}}, {}},
+    {"infinite_centre", {{50, 5, 2, INFINITY, 100}, {20, 5, 2, 100, 100}}, {}},
+    {"infinite_amplitude", {{20, 5, 2, 100, 100}, {INFINITY, 5, 2, 100, 100}, {20, 5, 2, 10, 10}}, {}},
+    {"nan_amplitude", {{NAN, 5, 2, 100, 100}, {20, 5, 2, 10, 10}}, {}},
+    {"nan_speed", {{50, 5, NAN, 100, 100}, {20, 5, 2, 10, 10}}, {}},
+    {"zero_frequency", {{50, 0, 2, 100, 100}, {20, 5, 2, 10, 10}}, {}},
+    {"huge_amplitudes", {{2e9f, 5, 2, 100, 100}, {2e9f, 7, 2, 10, 10}, {1e9f, 3, 1, 300, 10}}, {}},
+    {"tiny_amplitude", {{1e-30f, 5, 2, 100, 100}, {50, 5, 2, 200, 100}}, {}},
+    {"no_waves", {}, {}},
+};
+
+class FastRenderer : public ::testing::TestWithParam<RenderCase> {};
+
+TEST_P(FastRenderer, SameColourIndicesAsThePlainPath)
+{
+    build(GetParam().waves, GetParam().offsets);
+    expect_same_frames(4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FastRenderer, ::testing::ValuesIn(render_cases),
+                         [](const ::testing::TestParamInfo<RenderCase> &c) { return std::string(c.param.name); });
+
+TEST(FastRendererSweep, RandomWaveSetsWithAFixedSeed)
+{
+    std::mt19937 rng(20261222);
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int round = 0; round < 40; round++) {
+        std::vector<W> waves(std::uniform_int_distribution<size_t>(1, 15)(rng));
+        std::vector<int> offsets;
+        for (W &w : waves) {
+            w = {uniform(-300, 300), uniform(0, 60), uniform(-25, 25), uniform(-200, 520), uniform(-200, 400)};
+            offsets.push_back(std::uniform_int_distribution<int>(0, 4321)(rng));
+        }
+        build(waves, offsets);
+        SCOPED_TRACE(round);
+        expect_same_frames(2);
+    }
+}
+
+} // namespace
