@@ -1,13 +1,18 @@
 // The console dialogue that fills the wave table.
+#include <climits>
+
 #include "ripples.h"
 #include "waves.h"
 
 // A failed conversion stores nothing: the destination keeps its zero, and
 // the offending character stays unread for the next question.
+// A count beyond the int range saturates instead of wrapping round (read
+// as int, 4294967297 would become 1), so that it meets the wave cap.
 static void read_int(FILE *in, int *dst)
 {
-    const int n = fscanf(in, "%d", dst);
-    (void)n;
+    long v = 0;
+    if (fscanf(in, "%ld", &v) == 1)
+        *dst = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 static void read_float(FILE *in, float *dst)

@@ -1,7 +1,10 @@
 // The 320 x 200 grey-ramp display, its two pages and the page flip.
 #include <allegro.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "ripples.h"
@@ -33,6 +36,20 @@ void grey_ramp(RGB *ramp)
 static void on_close_button()
 {
     close_requested = 1;
+}
+
+// Xlib's own handler exits through the atexit routines, where Allegro's
+// shutdown then waits on its X lock for ever: end at once instead.
+static int lost_display(Display *)
+{
+    fflush(stdout);
+    fputs("ripples: lost the connection to the X display\n", stderr);
+    _exit(1);
+}
+
+void catch_lost_display()
+{
+    XSetIOErrorHandler(lost_display);
 }
 
 bool display_setup()

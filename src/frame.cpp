@@ -1,10 +1,44 @@
 // The frame loop: key poll, phase advance, pixel sums, flip.
 #include <allegro.h>
 
+#include <csignal>
+#include <initializer_list>
+#include <cstdio>
+
 #include "ripples.h"
 #include "waves.h"
 
 int p;
+volatile int stop_signal;
+
+// Allegro's own handler cannot shut down while its X lock is held, which
+// during the animation is most of the time; it then aborts, losing any
+// pending output. So the frame loop takes these signals at a frame top.
+static void on_stop_signal(int sig)
+{
+    stop_signal = sig;
+}
+
+void catch_stop_signals()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT})
+        sigaction(sig, &sa, nullptr);
+}
+
+// Leave the graphics mode, say why, and end as the signal would have.
+void end_by_signal()
+{
+    const int sig = stop_signal;
+    allegro_exit();
+    fflush(stdout);
+    fprintf(stderr, "ripples: shutting down on signal %d\n", sig);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
 
 // Only the first ten slots move; slots 10-14 keep offset 0 for the run.
 void advance_phases()
@@ -85,7 +119,7 @@ static void draw_frame(BITMAP *page)
 void frame_loop()
 {
     for (;;) {
-        if (key[KEY_ESC] || close_requested)
+        if (key[KEY_ESC] || close_requested || stop_signal)
             break;
         if (key[KEY_P])
             p = p ? 0 : 1;

@@ -10,8 +10,10 @@ int main()
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;
     }
+    catch_lost_display();
     install_timer();
     dialogue(stdin, stdout, stderr);
+    catch_stop_signals();
     install_keyboard();
     if (!display_setup()) {
         fprintf(stderr, "ripples: cannot set the 320x200 graphics mode: %s\n", allegro_error);
@@ -22,6 +24,8 @@ int main()
     reset_phases();
     prepare_render();
     frame_loop();
+    if (stop_signal)
+        end_by_signal();
     clear_keybuf();
     return 0;
 }

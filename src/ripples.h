@@ -15,12 +15,16 @@ extern BITMAP *page1;
 extern BITMAP *page2;
 extern BITMAP *active_page;
 extern volatile int close_requested;
+void catch_lost_display();
 void grey_ramp(RGB *pal);
 bool display_setup();
 void flip_pages();
 
 // Frame loop.
 extern int p; // animation flag: non-zero while running
+extern volatile int stop_signal;
+void catch_stop_signals();
+void end_by_signal();
 void advance_phases();
 int fold_index(int c, float w);
 float sample_at(int q, int c);

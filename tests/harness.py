@@ -21,6 +21,10 @@ class Xvfb:
         with os.fdopen(r) as f:
             self.display = ":" + f.readline().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
+        for _ in range(100):  # until it takes clients
+            if self.run("xdpyinfo").returncode == 0:
+                break
+            time.sleep(0.05)
 
     def run(self, *args, **kw):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)

@@ -94,6 +94,19 @@ TEST(Dialogue, CountAboveFifteenAsksFifteenAndSaysSo)
     EXPECT_EQ(r.err, "ripples: at most 15 waves can be shown; asking for 15\n");
 }
 
+TEST(Dialogue, CountsBeyondTheIntRangeSaturate)
+{
+    const struct {
+        const char *typed;
+        int count;
+    } cases[] = {{"2147483647", 15}, {"4294967297", 15}, {"99999999999999999999", 15},
+                 {"-4294967295", -2147483647 - 1}, {"+3", 3}, {"007", 7}};
+    for (const auto &c : cases) {
+        run_dialogue(c.typed);
+        EXPECT_EQ(nolines, c.count) << c.typed;
+    }
+}
+
 TEST(Dialogue, CountOfZeroOrLessAsksNothingMore)
 {
     for (const char *typed : {"0", "-4", "", "abc"}) {

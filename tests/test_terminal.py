@@ -15,12 +15,15 @@ class Terminal:
     def __init__(self, command, env):
         self.dir = tempfile.TemporaryDirectory()
         self.sock = os.path.join(self.dir.name, "tmux.sock")
+        self.conf = os.path.join(self.dir.name, "tmux.conf")
+        with open(self.conf, "w") as f:
+            f.write("set -g remain-on-exit on\n")  # keep the pane, and its exit status, after the end
         self.env = env
         self.tmux("new-session", "-d", "-x", "100", "-y", "30", "-s", "t", command)
         self.server_pid = int(self.tmux("display-message", "-p", "-t", "t", "#{pid}").strip())
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-S", self.sock, "-f", "/dev/null", *args], env=self.env,
+        return subprocess.run(["tmux", "-S", self.sock, "-f", self.conf, *args], env=self.env,
                               capture_output=True, text=True, check=True).stdout
 
     def type(self, *keys):
@@ -37,6 +40,17 @@ class Terminal:
                 return s
             time.sleep(0.05)
         raise AssertionError("never shown: %r\n%s" % (text, self.screen()))
+
+    def ended(self, timeout=10):
+        """How the command ended: (exit status, signal), once it has."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            dead, status, sig = self.tmux("display-message", "-p", "-t", "t",
+                                          "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}").split(" ")
+            if dead == "1":
+                return (int(status) if status.strip() else None, int(sig) if sig.strip() else None)
+            time.sleep(0.05)
+        raise AssertionError("the command did not end")
 
     def last_line(self):
         return [line for line in self.screen().splitlines() if line.strip()][-1]
