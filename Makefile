@@ -1,12 +1,15 @@
 # The two set-up commands: `make run` and `make test`. Both install what is
 # missing from Debian's packages first, so they work on a fresh machine.
 BUILD ?= build
+SANBUILD ?= build-san
+FUZZBUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
-                 xvfb xdotool imagemagick x11-utils tmux
+                 xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev
 
 # Install those of the given Debian packages that are not installed yet.
 define install_missing
@@ -19,15 +22,27 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test bench cpu configure deps test-deps clean
+.PHONY: run test bench cpu fuzz configure configure-san configure-fuzz deps test-deps clean
 
 run: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 	./$(BUILD)/ripples
 
-test: configure
+# Everything, then everything again with the sanitizers, then a short
+# fuzzing run over the committed corpus.
+test: configure configure-san configure-fuzz
 	cd $(BUILD) && ctest --output-on-failure
+	cd $(SANBUILD) && ctest --output-on-failure
+	cd $(FUZZBUILD) && ctest --output-on-failure
+
+# Fuzz for FUZZ_SECONDS on every core, then fold what was found into the
+# committed corpus.
+fuzz: configure-fuzz
+	mkdir -p $(FUZZBUILD)/found
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_dialogue -fork=$(JOBS) -timeout=10 \
+	    -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/found fuzz/corpus
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_dialogue -merge=1 fuzz/corpus $(FUZZBUILD)/found
 
 # The frame's cost, fast against plain and against the memory floor.
 bench: configure
@@ -47,5 +62,13 @@ deps:
 test-deps:
 	$(call install_missing,$(TEST_PACKAGES))
 
+configure-san: test-deps
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIPPLES_SANITIZE=ON
+	cmake --build $(SANBUILD) -j $(JOBS)
+
+configure-fuzz: test-deps
+	CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIPPLES_FUZZ=ON -DRIPPLES_TESTS=OFF
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

@@ -1,0 +1,53 @@
+// Arbitrary bytes as the dialogue's standard input, then the synthesis of
+// the waves they gave and two frames with a phase advance between them,
+// drawn by both renderers, which must agree.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ripples.h"
+#include "waves.h"
+
+namespace {
+
+// The wave table as the program starts with it: all zero.
+void zero_wave_table()
+{
+    nolines = 0;
+    std::memset(amps, 0, sizeof amps);
+    std::memset(nums, 0, sizeof nums);
+    std::memset(wavespeeds, 0, sizeof wavespeeds);
+    std::memset(xpos, 0, sizeof xpos);
+    std::memset(ypos, 0, sizeof ypos);
+    std::memset(starts, 0, sizeof starts);
+    std::memset(x, 0, sizeof x);
+}
+
+int plain[scrw * scrh];
+int quick[scrw * scrh];
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    zero_wave_table();
+    FILE *in = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : fopen("/dev/null", "r");
+    FILE *sink = fopen("/dev/null", "w");
+    dialogue(in, sink, sink);
+    fclose(in);
+    fclose(sink);
+    if (nolines > maxwaves)
+        abort();
+    build_tables();
+    reset_phases();
+    prepare_render();
+    for (int frame = 0; frame < 2; frame++) {
+        render_plain(plain);
+        render_fast(quick);
+        if (std::memcmp(plain, quick, sizeof plain) != 0)
+            abort();
+        advance_phases();
+    }
+    return 0;
+}
