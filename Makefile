@@ -4,12 +4,14 @@ BUILD ?= build
 SANBUILD ?= build-san
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
-                 xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev
+                 xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
+                 clang-format clang-tidy cppcheck
 
 # Install those of the given Debian packages that are not installed yet.
 define install_missing
@@ -22,7 +24,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test bench cpu fuzz configure configure-san configure-fuzz deps test-deps clean
+.PHONY: run test bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
 run: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
@@ -51,6 +53,23 @@ bench: configure
 # Whole-process CPU while animating, against the page design's own floor.
 cpu: configure
 	python3 bench/cpu.py $(BUILD)
+
+# Pictures of the real program for the README, into docs/.
+screenshots: configure
+	python3 tools/screenshots.py $(BUILD)/ripples
+
+install: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Formatting, clang-tidy and cppcheck over the program's sources.
+lint: configure
+	clang-format --dry-run -Werror src/*.cpp src/*.h tests/*.cpp bench/*.cpp fuzz/*.cpp
+	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/*.cpp
+	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
+	    --enable=warning,style,performance,portability --suppressions-list=.cppcheck-suppressions \
+	    -I src src/*.cpp
 
 configure: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=ON

@@ -35,8 +35,9 @@ void example_waves(int n)
 
 void per_term(benchmark::State &state)
 {
-    state.counters["ns_per_term"] = benchmark::Counter(double(state.iterations()) * scrw * scrh * double(state.range(0)),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_term"] =
+        benchmark::Counter(double(state.iterations()) * scrw * scrh * double(state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FastSums(benchmark::State &state)
@@ -113,7 +114,8 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+            ns[r.benchmark_name()] =
+                r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int npix = scrw * scrh;
-constexpr int maxoffset = 4330;   // phase offsets the folded table covers
-constexpr int fastreach = 2048;   // distances below this take the fast path
+constexpr int maxoffset = 4330; // phase offsets the folded table covers
+constexpr int fastreach = 2048; // distances below this take the fast path
 constexpr int foldlen = maxoffset + fastreach;
 
 // Per wave, built by prepare_render.

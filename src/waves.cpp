@@ -1,8 +1,10 @@
 // Wave table and wave synthesis.
 #include "waves.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 int nolines;
 float amps[maxwaves];
@@ -67,14 +69,16 @@ static void build_samples(int line, float amp, float num, float start, float wav
     // kept silent with an ordinary wrap length and the frame loop stays defined.
     if (!std::isfinite(phasas[line])) {
         phasas[line] = float(nosamples);
-        for (float &s : lines[line])
-            s = 0.0f;
+        std::fill(std::begin(lines[line]), std::end(lines[line]), 0.0f);
     }
 }
 
+// The counters are floats, as the centre is: stepping by 1 is exact here.
 static void build_distances(int line)
 {
+    // NOLINTNEXTLINE(cert-flp30-c,clang-analyzer-security.FloatLoopCounter)
     for (float px = 0.0f; px < float(scrw); px += 1.0f) {
+        // NOLINTNEXTLINE(cert-flp30-c,clang-analyzer-security.FloatLoopCounter)
         for (float py = 0.0f; py < float(scrh); py += 1.0f) {
             double dx = double(px) - double(xpos[line]);
             double dy = double(py) - double(ypos[line]);

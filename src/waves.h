@@ -2,7 +2,7 @@
 // synthesis that fills a slot's derived values and tables.
 #pragma once
 
-constexpr int maxwaves = 15;   // wave slots in the table
+constexpr int maxwaves = 15;    // wave slots in the table
 constexpr int nosamples = 4320; // samples in one sample table
 constexpr int scrw = 320;       // pixel columns
 constexpr int scrh = 200;       // pixel rows
@@ -18,10 +18,10 @@ extern float ypos[maxwaves];
 extern float starts[maxwaves];
 
 // Derived by setline.
-extern float phases[maxwaves];                // period, in samples
-extern float phasas[maxwaves];                // wrap length, in samples
-extern float lines[maxwaves][nosamples];      // sample table
-extern float dists[maxwaves][scrw][scrh];     // distance field [column][row]
+extern float phases[maxwaves];            // period, in samples
+extern float phasas[maxwaves];            // wrap length, in samples
+extern float lines[maxwaves][nosamples];  // sample table
+extern float dists[maxwaves][scrw][scrh]; // distance field [column][row]
 
 // Animated by the frame loop.
 extern int x[maxwaves]; // phase offset, in samples
@@ -31,10 +31,10 @@ extern int x[maxwaves]; // phase offset, in samples
 int trunc_int(double v);
 
 // The steps of the synthesis, each rounded to float where it is stored.
-float wave_period(float num, float wav);   // 270 x wav / num
-float table_periods(float period);         // 4320 / period
-float wrap_length(float period);           // table_periods x period
-float angular_step(float num, float wav);  // radians per sample
+float wave_period(float num, float wav);  // 270 x wav / num
+float table_periods(float period);        // 4320 / period
+float wrap_length(float period);          // table_periods x period
+float angular_step(float num, float wav); // radians per sample
 
 void setline(int line, float amp, float num, float start, float wav);
 void build_tables();

@@ -99,8 +99,12 @@ TEST(Dialogue, CountsBeyondTheIntRangeSaturate)
     const struct {
         const char *typed;
         int count;
-    } cases[] = {{"2147483647", 15}, {"4294967297", 15}, {"99999999999999999999", 15},
-                 {"-4294967295", -2147483647 - 1}, {"+3", 3}, {"007", 7}};
+    } cases[] = {{"2147483647", 15},
+                 {"4294967297", 15},
+                 {"99999999999999999999", 15},
+                 {"-4294967295", -2147483647 - 1},
+                 {"+3", 3},
+                 {"007", 7}};
     for (const auto &c : cases) {
         run_dialogue(c.typed);
         EXPECT_EQ(nolines, c.count) << c.typed;

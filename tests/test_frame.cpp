@@ -106,10 +106,10 @@ TEST(Fold, IntoTheTableByTheWrapLength)
         float w;
         int out;
     } cases[] = {
-        {0, 4320, 0},       {4319, 4320, 4319},   {4320, 4320, 4320},   {4321, 4320, 1},
-        {8640, 4320, 4320}, {8641, 4320, 1},      {12961, 4320, 1},     {17281, 4320, 1},
-        {30240, 4320, 4320}, {30241, 4320, 4321}, {4320, below, 0},     {4319, below, 4319},
-        {4321, above, 0},   {4320, above, 4320},  {-5, 4320, -5},       {INT_MAX, 4320, 2147457727},
+        {0, 4320, 0},        {4319, 4320, 4319},  {4320, 4320, 4320}, {4321, 4320, 1},
+        {8640, 4320, 4320},  {8641, 4320, 1},     {12961, 4320, 1},   {17281, 4320, 1},
+        {30240, 4320, 4320}, {30241, 4320, 4321}, {4320, below, 0},   {4319, below, 4319},
+        {4321, above, 0},    {4320, above, 4320}, {-5, 4320, -5},     {INT_MAX, 4320, 2147457727},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fold_index(c.c, c.w), c.out) << c.c << " by " << c.w;
@@ -171,7 +171,8 @@ TEST_F(PixelSum, NonFiniteSamplesStayDefined)
         float first, second;
         int ht;
     } cases[] = {
-        {INFINITY, 1.0f, INT_MAX}, {-INFINITY, -1.0f, INT_MIN}, {NAN, 5.0f, 5}, {5.0f, NAN, 0}, {3e9f, 3e9f, INT_MAX},
+        {INFINITY, 1.0f, INT_MAX}, {-INFINITY, -1.0f, INT_MIN}, {NAN, 5.0f, 5}, {5.0f, NAN, 0},
+        {3e9f, 3e9f, INT_MAX},
     };
     for (const auto &c : cases) {
         lines[0][0] = c.first;
@@ -193,7 +194,8 @@ TEST(Colour, OnlyTheLowEightBitsSelectTheEntry)
     const struct {
         int ht, entry;
     } cases[] = {
-        {-128, 0}, {0, 128}, {126, 254}, {127, 255}, {128, 0}, {-129, 255}, {172, 44}, {INT_MAX, 127}, {INT_MIN, 128},
+        {-128, 0},   {0, 128},  {126, 254},     {127, 255},     {128, 0},
+        {-129, 255}, {172, 44}, {INT_MAX, 127}, {INT_MIN, 128},
     };
     for (const auto &c : cases)
         EXPECT_EQ(colour_index(c.ht) & 0xff, c.entry) << c.ht;

@@ -66,11 +66,15 @@ const RenderCase render_cases[] = {
     {"example_near_the_wrap", {{50, 5, 2, 160, 100}}, {4320}},
     {"wrap_above_4320", {{50, 1, 3.9f, 160, 100}}, {4320}},
     {"wrap_below_4320", {{50, 39.5f, 2.4f, 10, 190}}, {4319}},
-    {"negative_speeds", {{50, 5, -2, 0, 0}, {40, 7, -7, 319, 199}, {30, 3, -1.5f, 160.3f, 100.7f}}, {4319, 4000, 7}},
+    {"negative_speeds",
+     {{50, 5, -2, 0, 0}, {40, 7, -7, 319, 199}, {30, 3, -1.5f, 160.3f, 100.7f}},
+     {4319, 4000, 7}},
     {"fractional_centres", {{50, 5, 2, 160.3f, 100.7f}, {50, 9, 1.5f, 0.5f, 0.25f}}, {100, 4320}},
     {"more_than_ten_waves", fifteen_loud, {4320, 17, 4000, 0, 3, 1, 2, 3, 4, 5}},
     {"sums_wrap_the_colour", fifteen_loud, {}},
-    {"centres_far_off_screen", {{50, 5, 2, 6000, -5000}, {50, 5, 2, -1800, 100}, {50, 5, 2, 160, 30000}}, {4320, 4320, 0}},
+    {"centres_far_off_screen",
+     {{50, 5, 2, 6000, -5000}, {50, 5, 2, -1800, 100}, {50, 5, 2, 160, 30000}},
+     {4320, 4320, 0}},
     {"fold_beyond_three_wrap_lengths", {{50, 5, 2, 40000, 100}}, {4320}},
     {"speed_below_minus_wrap", {{50, 5, -5000, 160, 100}}, {4319}},
     {"offset_past_the_folded_table", {{50, 5, 2, 160, 100}}, {4331}},
@@ -95,7 +99,9 @@ TEST_P(FastRenderer, SameColourIndicesAsThePlainPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FastRenderer, ::testing::ValuesIn(render_cases),
-                         [](const ::testing::TestParamInfo<RenderCase> &c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<RenderCase> &c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST(FastRendererSweep, RandomWaveSetsWithAFixedSeed)
 {
@@ -105,7 +111,8 @@ TEST(FastRendererSweep, RandomWaveSetsWithAFixedSeed)
         std::vector<W> waves(std::uniform_int_distribution<size_t>(1, 15)(rng));
         std::vector<int> offsets;
         for (W &w : waves) {
-            w = {uniform(-300, 300), uniform(0, 60), uniform(-25, 25), uniform(-200, 520), uniform(-200, 400)};
+            w = {uniform(-300, 300), uniform(0, 60), uniform(-25, 25), uniform(-200, 520),
+                 uniform(-200, 400)};
             offsets.push_back(std::uniform_int_distribution<int>(0, 4321)(rng));
         }
         build(waves, offsets);

@@ -22,6 +22,7 @@ struct WaveCase {
 
 // Expected values computed independently of the program, rounding to
 // single precision at each stored step.
+// clang-format off
 const WaveCase wave_cases[] = {
     {"example", 50, 5, 2, 108.0f, 40.0f, 4320.0f, 0x1.dc975cp-5f,
      {{0, 0.0f}, {27, 50.0f}, {54, -0x1.1eaf32p-19f}, {81, -50.0f}, {108, 0x1.1eaf32p-18f}, {4319, -0x1.741ae6p+1f}}},
@@ -36,6 +37,7 @@ const WaveCase wave_cases[] = {
     {"wrap_below_4320", 50, 39.5f, 2.4f, 0x1.067b24p+4f, 0x1.075554p+8f, 4319.99951171875f, 0x1.8831ep-2f,
      {{0, 0.0f}, {27, -0x1.3d574cp+5f}, {54, 0x1.825eep+5f}, {81, -0x1.322656p+4f}, {108, -0x1.8fff0ap+4f}, {4319, 0x1.8c10bp+5f}}},
 };
+// clang-format on
 
 void PrintTo(const WaveCase &w, std::ostream *os)
 {
@@ -90,7 +92,9 @@ TEST_P(WaveSynthesis, DistancesDependOnTheCentreAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveSynthesis, ::testing::ValuesIn(wave_cases),
-                         [](const ::testing::TestParamInfo<WaveCase> &c) { return std::string(c.param.name); });
+                         [](const ::testing::TestParamInfo<WaveCase> &c) {
+                             return std::string(c.param.name);
+                         });
 
 TEST(WaveSynthesis, NegativeSpeedNegatesEverySample)
 {
@@ -185,9 +189,17 @@ TEST(Truncation, TowardZeroAndDefinedEverywhere)
         double in;
         int out;
     } cases[] = {
-        {2.9, 2}, {-2.9, -2}, {-0.5, 0}, {4318.5, 4318}, {2147483647.9, 2147483647},
-        {2147483648.0, 2147483647}, {-2147483648.9, -2147483647 - 1}, {-1e300, -2147483647 - 1},
-        {INFINITY, 2147483647}, {-INFINITY, -2147483647 - 1}, {NAN, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {4318.5, 4318},
+        {2147483647.9, 2147483647},
+        {2147483648.0, 2147483647},
+        {-2147483648.9, -2147483647 - 1},
+        {-1e300, -2147483647 - 1},
+        {INFINITY, 2147483647},
+        {-INFINITY, -2147483647 - 1},
+        {NAN, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(trunc_int(c.in), c.out) << c.in;
