@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -60,21 +61,37 @@ void BM_PlainSums(benchmark::State &state)
     per_term(state);
 }
 
-// The floor: one streaming read of the whole-pixel distance planes that
-// the fast path reads each frame.
-uint16_t planes[maxwaves][scrw * scrh];
+// The floor: one streaming read of the distance data the fast path reads
+// per wave each frame: a byte per pixel (its whole distance above its run's
+// base) and a 16-bit base per run of 16 rows.
+constexpr int padded = scrw * 208;
+uint8_t relplanes[maxwaves][padded];
+uint16_t baseplanes[maxwaves][padded / 16];
 
 void BM_StreamBound(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    for (int q = 0; q < n; q++)
-        for (int i = 0; i < scrw * scrh; i++)
-            planes[q][i] = uint16_t(i % 377);
+    for (int q = 0; q < n; q++) {
+        for (int i = 0; i < padded; i++)
+            relplanes[q][i] = uint8_t(i % 16);
+        for (int i = 0; i < padded / 16; i++)
+            baseplanes[q][i] = uint16_t(i % 377);
+    }
+    // Sum 64-bit words, so that the loop measures the reading, not the
+    // widening of bytes.
+    auto words = [](const void *p, size_t bytes) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < bytes; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, static_cast<const char *>(p) + i, 8);
+            sum += w;
+        }
+        return sum;
+    };
     for (auto _ : state) {
-        uint32_t sum = 0;
+        uint64_t sum = 0;
         for (int q = 0; q < n; q++)
-            for (int i = 0; i < scrw * scrh; i++)
-                sum += planes[q][i];
+            sum += words(relplanes[q], sizeof relplanes[q]) + words(baseplanes[q], sizeof baseplanes[q]);
         benchmark::DoNotOptimize(sum);
     }
     per_term(state);

@@ -31,6 +31,8 @@ float sample_at(int q, int c);
 int pixel_sum(int rx, int ry);
 int colour_index(int ht);
 void render_plain(int *hts);
+extern int ring_kernel; // 16-bit lane kernel: 0 portable, 1 SSSE3, 2 AVX2
+int best_ring_kernel();
 void prepare_render();
 void render_fast(int *hts);
 void frame_loop();

@@ -40,15 +40,19 @@ void build(const std::vector<W> &waves, const std::vector<int> &offsets)
     prepare_render();
 }
 
-// Render a few frames both ways, advancing the phases between them.
+// Render a few frames both ways, with every kernel this processor has,
+// advancing the phases between them.
 void expect_same_frames(int frames)
 {
     static int plain[scrw * scrh], quick[scrw * scrh];
     for (int f = 0; f < frames; f++) {
         render_plain(plain);
-        render_fast(quick);
-        for (int i = 0; i < scrw * scrh; i++)
-            ASSERT_EQ(quick[i], plain[i]) << "frame " << f << " column " << i / scrh << " row " << i % scrh;
+        for (ring_kernel = 0; ring_kernel <= best_ring_kernel(); ring_kernel++) {
+            render_fast(quick);
+            for (int i = 0; i < scrw * scrh; i++)
+                ASSERT_EQ(quick[i], plain[i]) << "frame " << f << " kernel " << ring_kernel << " column "
+                                              << i / scrh << " row " << i % scrh;
+        }
         advance_phases();
     }
 }
