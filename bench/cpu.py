@@ -12,12 +12,6 @@ BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__fil
 SECONDS = 5.0
 
 
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def waves(n):
     return "%d\n" % n + "".join("50 5 %d %d %d\n" % (2 + i % 3, (37 * i) % 320, (53 * i) % 200) for i in range(n))
 
@@ -31,9 +25,9 @@ def measure(binary, answers, pause=False):
         if pause:
             r.press("p")
             time.sleep(0.2)
-        c0, t0 = cpu_seconds(r.proc.pid), time.monotonic()
+        c0, t0 = harness.cpu_seconds(r.proc.pid), time.monotonic()
         time.sleep(SECONDS)
-        return (cpu_seconds(r.proc.pid) - c0) / (time.monotonic() - t0)
+        return (harness.cpu_seconds(r.proc.pid) - c0) / (time.monotonic() - t0)
     finally:
         r.end()
         r.stop()

@@ -7,22 +7,10 @@
 #include <cstring>
 
 #include "ripples.h"
+#include "support.h"
 #include "waves.h"
 
 namespace {
-
-// The wave table as the program starts with it: all zero.
-void zero_wave_table()
-{
-    nolines = 0;
-    std::memset(amps, 0, sizeof amps);
-    std::memset(nums, 0, sizeof nums);
-    std::memset(wavespeeds, 0, sizeof wavespeeds);
-    std::memset(xpos, 0, sizeof xpos);
-    std::memset(ypos, 0, sizeof ypos);
-    std::memset(starts, 0, sizeof starts);
-    std::memset(x, 0, sizeof x);
-}
 
 int plain[scrw * scrh];
 int quick[scrw * scrh];
@@ -32,7 +20,7 @@ int quick[scrw * scrh];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     zero_wave_table();
-    FILE *in = size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : fopen("/dev/null", "r");
+    FILE *in = open_bytes(data, size);
     FILE *sink = fopen("/dev/null", "w");
     dialogue(in, sink, sink);
     fclose(in);

@@ -9,6 +9,13 @@ import time
 BINARY = os.environ.get("RIPPLES_BINARY", os.path.join(os.path.dirname(__file__), "..", "build", "ripples"))
 
 
+def cpu_seconds(pid):
+    """User plus system time a process has used so far, from /proc."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 class Xvfb:
     """A private X server on a display number it picks itself."""
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ripples.h"
+#include "support.h"
 #include "waves.h"
 
 namespace {
@@ -16,21 +17,12 @@ struct Captured {
 
 Captured run_dialogue(const std::string &input)
 {
-    nolines = 0;
-    std::memset(amps, 0, sizeof amps);
-    std::memset(nums, 0, sizeof nums);
-    std::memset(wavespeeds, 0, sizeof wavespeeds);
-    std::memset(xpos, 0, sizeof xpos);
-    std::memset(ypos, 0, sizeof ypos);
-    FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
+    zero_wave_table();
+    FILE *in = open_bytes(input.data(), input.size());
     char *outbuf = nullptr, *errbuf = nullptr;
     size_t outlen = 0, errlen = 0;
     FILE *out = open_memstream(&outbuf, &outlen);
     FILE *err = open_memstream(&errbuf, &errlen);
-    if (input.empty()) { // fmemopen refuses a zero-sized buffer
-        fclose(in);
-        in = fopen("/dev/null", "r");
-    }
     dialogue(in, out, err);
     fclose(in);
     fclose(out);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ripples.h"
+#include "support.h"
 #include "waves.h"
 
 namespace {
@@ -17,12 +18,7 @@ class WaveTable : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        nolines = 0;
-        std::memset(wavespeeds, 0, sizeof wavespeeds);
-        std::memset(phasas, 0, sizeof phasas);
-        std::memset(lines, 0, sizeof lines);
-        std::memset(dists, 0, sizeof dists);
-        std::memset(x, 0, sizeof x);
+        zero_wave_table();
     }
 };
 

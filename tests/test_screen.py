@@ -1,11 +1,10 @@
 """The real program on a private X server: what its window shows, frame by
 frame, against an independent computation of the picture."""
 import collections
-import os
 import time
 import unittest
 
-from harness import Ripples
+from harness import Ripples, cpu_seconds
 from wm_close import close_window
 from model import Wave, frames_matching, shown_grey
 
@@ -19,12 +18,6 @@ WAVE_SETS = {
 
 def answers(waves):
     return "%d\n" % len(waves) + "".join(w.answers() for w in waves)
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class Screen(unittest.TestCase):
