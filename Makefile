@@ -34,9 +34,9 @@ run: deps
 # Everything, then everything again with the sanitizers, then a short
 # fuzzing run over the committed corpus.
 test: configure configure-san configure-fuzz
-	cd $(BUILD) && ctest --output-on-failure
-	cd $(SANBUILD) && ctest --output-on-failure
-	cd $(FUZZBUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error
+	cd $(SANBUILD) && ctest --output-on-failure --no-tests=error
+	cd $(FUZZBUILD) && ctest --output-on-failure --no-tests=error
 
 # Fuzz for FUZZ_SECONDS on every core, then fold what was found into the
 # committed corpus.

@@ -2,7 +2,9 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -216,3 +218,16 @@ TEST(GreyRamp, FourEntriesALevelAndTheLastOneBlack)
 }
 
 } // namespace
+
+// Without a graphics driver the set-up reports failure and makes no pages,
+// so nothing is ever drawn into or flipped.
+TEST(Display, FailedModeMakesNoPages)
+{
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    EXPECT_FALSE(display_setup());
+    EXPECT_EQ(page1, nullptr);
+    EXPECT_EQ(page2, nullptr);
+    EXPECT_EQ(active_page, nullptr);
+    EXPECT_STRNE(allegro_error, "");
+    allegro_exit();
+}
