@@ -1,0 +1,37 @@
+"""The installed program: the executable and its manual page, from
+`cmake --install` into a temporary prefix."""
+import os
+import re
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+
+BUILD = os.environ.get("RIPPLES_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "build"))
+
+
+class Install(unittest.TestCase):
+    def test_installed_program_and_manual_page(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+            page = os.path.join(prefix, "share", "man", "man6", "ripples.6")
+            shown = subprocess.run(["man", "-l", page], capture_output=True, text=True,
+                                   env=dict(os.environ, MANWIDTH="80"), check=True)
+            text = re.sub(".\b", "", shown.stdout)  # drop the overstrike of bold and underline
+            for heading in ("SYNOPSIS", "DIALOGUE", "KEYS", "EXIT STATUS", "FILES", "EXAMPLES"):
+                self.assertIn(heading, text)
+            self.assertIn('echo "1 50 5 2 160 100" | ripples', text)
+
+            harness.BINARY = os.path.join(prefix, "bin", "ripples")
+            r = harness.Ripples("1 50 5 2 160 100")
+            self.addCleanup(r.stop)
+            r.wait_for_window()
+            time.sleep(0.3)
+            self.assertGreater(len(set(r.grey())), 1, "the rings are drawn")
+            self.assertEqual(r.end(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
