@@ -68,7 +68,7 @@ lint: configure
 	clang-format --dry-run -Werror src/*.cpp src/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
 	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/*.cpp
 	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
-	    --enable=warning,style,performance,portability --suppressions-list=.cppcheck-suppressions \
+	    --enable=warning,style,performance,portability \
 	    -I src src/*.cpp
 
 configure: test-deps
