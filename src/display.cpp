@@ -12,7 +12,7 @@
 BITMAP *page1;
 BITMAP *page2;
 BITMAP *active_page;
-volatile int close_requested;
+std::atomic<bool> close_requested;
 
 static PALLETE pal;
 
@@ -35,7 +35,7 @@ void grey_ramp(RGB *ramp)
 // Allegro calls this from its own thread; the frame loop reads the flag.
 static void on_close_button()
 {
-    close_requested = 1;
+    close_requested = true;
 }
 
 // Xlib's own handler exits through the atexit routines, where Allegro's

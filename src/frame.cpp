@@ -2,21 +2,21 @@
 #include <allegro.h>
 
 #include <csignal>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 
 #include "ripples.h"
 #include "waves.h"
 
 int p;
-volatile int stop_signal;
+volatile std::sig_atomic_t stop_signal;
 
 // Allegro's own handler cannot shut down while its X lock is held, which
 // during the animation is most of the time; it then aborts, losing any
 // pending output. So the frame loop takes these signals at a frame top.
 static void on_stop_signal(int sig)
 {
-    stop_signal = sig;
+    stop_signal = static_cast<std::sig_atomic_t>(sig);
 }
 
 void catch_stop_signals()

@@ -2,6 +2,8 @@
 // and its pages, and the frame loop.
 #pragma once
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 struct BITMAP;
@@ -14,15 +16,15 @@ void dialogue(FILE *in, FILE *out, FILE *err);
 extern BITMAP *page1;
 extern BITMAP *page2;
 extern BITMAP *active_page;
-extern volatile int close_requested;
+extern std::atomic<bool> close_requested; // set from Allegro's own thread
 void catch_lost_display();
 void grey_ramp(RGB *pal);
 bool display_setup();
 void flip_pages();
 
 // Frame loop.
-extern int p; // animation flag: non-zero while running
-extern volatile int stop_signal;
+extern int p;                                  // animation flag: non-zero while running
+extern volatile std::sig_atomic_t stop_signal; // set by a signal handler
 void catch_stop_signals();
 void end_by_signal();
 void advance_phases();
