@@ -61,6 +61,19 @@ void BM_PlainSums(benchmark::State &state)
     per_term(state);
 }
 
+// A streaming read: 64-bit words summed, so that the loop measures the
+// reading, not the arithmetic on what is read.
+uint64_t sum_words(const void *p, size_t bytes)
+{
+    uint64_t sum = 0;
+    for (size_t i = 0; i < bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, static_cast<const char *>(p) + i, 8);
+        sum += w;
+    }
+    return sum;
+}
+
 // The floor: one streaming read of the distance data the fast path reads
 // per wave each frame: a byte per pixel (its whole distance above its run's
 // base) and a 16-bit base per run of 16 rows.
@@ -77,21 +90,25 @@ void BM_StreamBound(benchmark::State &state)
         for (int i = 0; i < padded / 16; i++)
             baseplanes[q][i] = uint16_t(i % 377);
     }
-    // Sum 64-bit words, so that the loop measures the reading, not the
-    // widening of bytes.
-    auto words = [](const void *p, size_t bytes) {
-        uint64_t sum = 0;
-        for (size_t i = 0; i < bytes; i += 8) {
-            uint64_t w;
-            std::memcpy(&w, static_cast<const char *>(p) + i, 8);
-            sum += w;
-        }
-        return sum;
-    };
     for (auto _ : state) {
         uint64_t sum = 0;
         for (int q = 0; q < n; q++)
-            sum += words(relplanes[q], sizeof relplanes[q]) + words(baseplanes[q], sizeof baseplanes[q]);
+            sum +=
+                sum_words(relplanes[q], sizeof relplanes[q]) + sum_words(baseplanes[q], sizeof baseplanes[q]);
+        benchmark::DoNotOptimize(sum);
+    }
+    per_term(state);
+}
+
+// For comparison: one streaming read of the float distance planes
+// themselves, which the plain path reads.
+void BM_StreamFloatPlanes(benchmark::State &state)
+{
+    example_waves(int(state.range(0)));
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (int q = 0; q < int(state.range(0)); q++)
+            sum += sum_words(dists[q], sizeof dists[q]);
         benchmark::DoNotOptimize(sum);
     }
     per_term(state);
@@ -121,6 +138,7 @@ void BM_WholeFrame(benchmark::State &state)
 BENCHMARK(BM_FastSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
 BENCHMARK(BM_PlainSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
 BENCHMARK(BM_StreamBound)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
+BENCHMARK(BM_StreamFloatPlanes)->Arg(15);
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
 
@@ -154,6 +172,10 @@ int main(int argc, char **argv)
         if (fast > 0 && plain > 0 && bound > 0)
             std::printf("%-8s %12.3f %12.2f\n", n, fast / plain, fast / bound);
     }
+    const double planes = reporter.ns["BM_StreamFloatPlanes/15"];
+    if (planes > 0)
+        std::printf("15 waves, fast / one read of the float distance planes: %.2f\n",
+                    reporter.ns["BM_FastSums/15"] / planes);
     benchmark::Shutdown();
     return 0;
 }
