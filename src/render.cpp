@@ -67,11 +67,12 @@ void prepare_wave(int q)
         folded[q][u] = sample_at(q, fold_index(u, phasas[q]));
 }
 
-// A sample s as 4 x trunc(s) plus the sign of its fraction in the low two
-// bits. With the sum ht a whole number below 2^13 and every fraction at
-// least 2^-30 from 0 and from 1, the double sum ht + s never rounds onto or
-// across a whole number, so trunc(ht + s) is ht + trunc(s), moved one
-// towards zero where the fraction points the other way than that sum.
+// The 16-bit lanes hold four times the sum, 4 x ht, and a sample s as its
+// code 4 x trunc(s) + f, where f is the sign of its fraction (-1, 0 or 1).
+// With ht a whole number below 2^13 and every fraction at least 2^-30 from
+// 0 and from 1, the double sum ht + s never rounds onto or across a whole
+// number, so trunc(ht + s) is the exact truncation, which in these units is
+// 4 x ht + code rounded towards zero to a multiple of 4.
 bool ring_code(double s, int16_t *code)
 {
     const double whole = std::trunc(s);
@@ -80,16 +81,14 @@ bool ring_code(double s, int16_t *code)
         return false;
     if (frac != 0.0 && (std::fabs(frac) < fracgap || 1.0 - std::fabs(frac) < fracgap))
         return false;
-    *code = static_cast<int16_t>(4 * int(whole) + (frac > 0.0 ? 1 : frac < 0.0 ? 3 : 0));
+    *code = static_cast<int16_t>(4 * int(whole) + (frac > 0.0 ? 1 : frac < 0.0 ? -1 : 0));
     return true;
 }
 
-int16_t ring_step(int16_t ht, int16_t code)
+int16_t ring_step(int16_t ht4, int16_t code)
 {
-    const int n = ht + (code >> 2);
-    const int fs = (code & 3) == 3 ? -1 : (code & 3);
-    const int towards = (fs < 0 && n > 0) ? -1 : (fs > 0 && n < 0) ? 1 : 0;
-    return static_cast<int16_t>(n + towards);
+    const int m = ht4 + code;
+    return static_cast<int16_t>(m < 0 ? -(-m & ~3) : m & ~3);
 }
 
 void prepare_rings(int q)
@@ -149,14 +148,11 @@ void add_rings_plain(int16_t *ht, int q)
 }
 
 #ifdef RIPPLES_X86
-// ring_step on eight lanes. Where the fraction's sign fs is opposite to
-// n's, the step towards zero is fs itself.
-__attribute__((target("ssse3"))) __m128i ring_step8(__m128i ht, __m128i code)
+// ring_step on eight lanes: the magnitude cut to a multiple of 4, the sign put back.
+__attribute__((target("ssse3"))) __m128i ring_step8(__m128i ht4, __m128i code)
 {
-    const __m128i n = _mm_add_epi16(ht, _mm_srai_epi16(code, 2));
-    const __m128i fs = _mm_srai_epi16(_mm_slli_epi16(code, 14), 14);
-    const __m128i opposite = _mm_cmpgt_epi16(_mm_setzero_si128(), _mm_sign_epi16(fs, n));
-    return _mm_add_epi16(n, _mm_and_si128(fs, opposite));
+    const __m128i m = _mm_add_epi16(ht4, code);
+    return _mm_sign_epi16(_mm_and_si128(_mm_abs_epi16(m), _mm_set1_epi16(~3)), m);
 }
 
 template <typename V> const V *at(const void *p)
@@ -186,12 +182,10 @@ __attribute__((target("ssse3"))) void add_rings_ssse3(int16_t *ht, int q)
 }
 
 // ring_step on sixteen lanes.
-__attribute__((target("avx2"))) __m256i ring_step16(__m256i ht, __m256i code)
+__attribute__((target("avx2"))) __m256i ring_step16(__m256i ht4, __m256i code)
 {
-    const __m256i n = _mm256_add_epi16(ht, _mm256_srai_epi16(code, 2));
-    const __m256i fs = _mm256_srai_epi16(_mm256_slli_epi16(code, 14), 14);
-    const __m256i opposite = _mm256_cmpgt_epi16(_mm256_setzero_si256(), _mm256_sign_epi16(fs, n));
-    return _mm256_add_epi16(n, _mm256_and_si256(fs, opposite));
+    const __m256i m = _mm256_add_epi16(ht4, code);
+    return _mm256_sign_epi16(_mm256_and_si256(_mm256_abs_epi16(m), _mm256_set1_epi16(~3)), m);
 }
 
 // Two runs at once: the byte shuffle works within each 128-bit half, so
@@ -204,6 +198,7 @@ __attribute__((target("avx2"))) __m256i window_pair(const uint8_t *table, int ba
 
 __attribute__((target("avx2"))) void add_rings_avx2(int16_t *ht, int q)
 {
+    const int offset = x[q]; // held here: the vector stores could alias x
     for (int b = 0; b < runs; b += 2) {
         if (runwide[q][b] || runwide[q][b + 1]) {
             for (int k = b; k < b + 2; k++) {
@@ -214,7 +209,7 @@ __attribute__((target("avx2"))) void add_rings_avx2(int16_t *ht, int q)
             }
             continue;
         }
-        const int base0 = x[q] + runbase[q][b], base1 = x[q] + runbase[q][b + 1];
+        const int base0 = offset + runbase[q][b], base1 = offset + runbase[q][b + 1];
         const __m256i rel = _mm256_loadu_si256(at<__m256i>(&runrel[q][b * runlen]));
         const __m256i lo = _mm256_shuffle_epi8(window_pair(codelo[q], base0, base1), rel);
         const __m256i hi = _mm256_shuffle_epi8(window_pair(codehi[q], base0, base1), rel);
@@ -258,13 +253,13 @@ bool rings_fit()
 
 void render_rings(int *hts)
 {
-    static int16_t ht[scrw * padrows];
+    static int16_t ht[scrw * padrows]; // 4 x the sums
     std::memset(ht, 0, sizeof ht);
     for (int q = 0; q < nolines; q++)
         add_rings(ht, q);
     for (int rx = 0; rx < scrw; rx++)
         for (int ry = 0; ry < scrh; ry++)
-            hts[rx * scrh + ry] = ht[rx * padrows + ry];
+            hts[rx * scrh + ry] = ht[rx * padrows + ry] / 4;
 }
 
 void add_wave_fast(int *hts, int q)
