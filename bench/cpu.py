@@ -9,7 +9,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 import harness  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
-SECONDS = 5.0
+SECONDS = 10.0  # the figures wander by a tenth between runs; longer steadies them
 
 
 def waves(n):
@@ -34,10 +34,12 @@ def measure(binary, answers, pause=False):
 
 
 def main():
+    # the floor before and after, so that a drift in the machine shows
     floor = measure(os.path.join(BUILD, "bench", "floor"), "")
     rows = [("15 waves", measure(os.path.join(BUILD, "ripples"), waves(15))),
             ("1 wave", measure(os.path.join(BUILD, "ripples"), waves(1))),
             ("15 waves, paused", measure(os.path.join(BUILD, "ripples"), waves(15), pause=True))]
+    floor = (floor + measure(os.path.join(BUILD, "bench", "floor"), "")) / 2
     print("%-18s %8s %14s" % ("process", "CPU", "ratio to floor"))
     print("%-18s %7.1f%% %14s" % ("floor", floor * 100, "1.00"))
     for name, cpu in rows:
