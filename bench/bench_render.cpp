@@ -41,24 +41,25 @@ void per_term(benchmark::State &state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_FastSums(benchmark::State &state)
+// The pixel sums of one frame by the given renderer.
+template <void (*render)(int *)> void sums(benchmark::State &state)
 {
     example_waves(int(state.range(0)));
     for (auto _ : state) {
-        render_fast(hts);
+        render(hts);
         benchmark::DoNotOptimize(hts);
     }
     per_term(state);
 }
 
+void BM_FastSums(benchmark::State &state)
+{
+    sums<render_fast>(state);
+}
+
 void BM_PlainSums(benchmark::State &state)
 {
-    example_waves(int(state.range(0)));
-    for (auto _ : state) {
-        render_plain(hts);
-        benchmark::DoNotOptimize(hts);
-    }
-    per_term(state);
+    sums<render_plain>(state);
 }
 
 // A streaming read: 64-bit words summed, so that the loop measures the
