@@ -26,11 +26,12 @@ constexpr int maxoffset = 4330; // phase offsets the folded table covers
 constexpr int fastreach = 2048; // distances below this take the fast path
 constexpr int foldlen = maxoffset + fastreach;
 
-constexpr int runlen = 16;                      // rows in a run
-constexpr int padrows = 208;                    // rows of a column, padded to whole runs
-constexpr int runs = scrw * (padrows / runlen); // runs in the frame
-constexpr int ringlimit = 8000;                 // sums stay below this in 16-bit lanes
-constexpr double fracgap = 0x1p-30;             // see ring_code
+constexpr int runlen = 16;                  // rows in a run
+constexpr int padrows = 208;                // rows of a column, padded to whole runs
+constexpr int runcolumn = padrows / runlen; // runs in a column
+constexpr int runs = scrw * runcolumn;      // runs in the frame
+constexpr int ringlimit = 8000;             // sums stay below this in 16-bit lanes
+constexpr double fracgap = 0x1p-30;         // see ring_code
 
 // Per wave, built by prepare_render.
 bool fast[maxwaves];                // distance field fits the folded table
@@ -45,6 +46,12 @@ uint8_t runrel[maxwaves][runs * runlen];    // each pixel's whole distance above
 bool runwide[maxwaves][runs];               // the run spans more than 16 distances
 uint8_t codelo[maxwaves][foldlen + runlen]; // ring codes of the folded table, low bytes
 uint8_t codehi[maxwaves][foldlen + runlen]; // and high bytes
+
+// The folded table covers the wave's phase offset.
+bool offset_in_table(int q)
+{
+    return x[q] >= 0 && x[q] <= maxoffset;
+}
 
 // For 0 <= x <= maxoffset and a float distance 0 <= d < fastreach,
 // trunc(x + d) = x + trunc(d): the double sum is exact enough that it
@@ -103,7 +110,7 @@ void prepare_rings(int q)
     if (!ringable[q])
         return;
     for (int b = 0; b < runs; b++) {
-        const int rx = b / (padrows / runlen), ry0 = (b % (padrows / runlen)) * runlen;
+        const int rx = b / runcolumn, ry0 = (b % runcolumn) * runlen; // run b's first pixel
         int lo = 65535, hi = 0;
         for (int ry = ry0; ry < ry0 + runlen && ry < scrh; ry++) {
             const int r = wholedist[q][rx * scrh + ry];
@@ -128,7 +135,7 @@ int16_t code_at(int q, int u)
 // A run whose distances spread too wide, one pixel at a time.
 void add_wide_run(int16_t *ht, int q, int b)
 {
-    const int rx = b / (padrows / runlen), ry0 = (b % (padrows / runlen)) * runlen;
+    const int rx = b / runcolumn, ry0 = (b % runcolumn) * runlen; // run b's first pixel
     for (int ry = ry0; ry < ry0 + runlen && ry < scrh; ry++)
         ht[rx * padrows + ry] =
             ring_step(ht[rx * padrows + ry], code_at(q, x[q] + wholedist[q][rx * scrh + ry]));
@@ -244,7 +251,7 @@ bool rings_fit()
 {
     double bound = 0.0;
     for (int q = 0; q < nolines; q++) {
-        if (!ringable[q] || x[q] < 0 || x[q] > maxoffset)
+        if (!ringable[q] || !offset_in_table(q))
             return false;
         bound += peak[q] + 1.0;
     }
@@ -303,8 +310,9 @@ void prepare_render()
     }
 }
 
-// A wave takes the fast path when its offset lies in the folded table and
-// no sum so far can leave the 32-bit range, where truncation would saturate.
+// The 16-bit lanes when every wave fits them. Otherwise wave by wave: the
+// folded table where the offset lies in it and no sum so far can leave the
+// 32-bit range (where truncation would saturate), the exact path elsewhere.
 void render_fast(int *hts)
 {
     if (rings_fit()) {
@@ -316,7 +324,7 @@ void render_fast(int *hts)
     double bound = 0.0;
     for (int q = 0; q < nolines; q++) {
         bound += peak[q];
-        if (fast[q] && x[q] >= 0 && x[q] <= maxoffset && bound < 2147483000.0)
+        if (fast[q] && offset_in_table(q) && bound < 2147483000.0)
             add_wave_fast(hts, q);
         else
             add_wave_exact(hts, q);

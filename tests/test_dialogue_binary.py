@@ -7,13 +7,18 @@ from harness import Ripples
 COUNT = "How many waves would you like ? "
 
 
+# The five questions of a wave, each ending in the blank after its colon.
+WAVE_PROMPTS = [
+    "Enter the amplitude : (0 to 200) eg. 50 : ",
+    "Enter the frequency : (0 to 50) eg. 5 : ",
+    "Enter the wavespeed : (-20 to 20  NOT 0) eg. 2 : ",
+    "Enter the X position of the wave : (0 to 320) eg. 160 : ",
+    "Enter the Y position of the wave : (0 to 200) eg. 100 : ",
+]
+
+
 def wave_prompts(n):
-    return ("Enter some information about wave number : %d\n" % n
-            + "Enter the amplitude : (0 to 200) eg. 50 : "
-            + "Enter the frequency : (0 to 50) eg. 5 : "
-            + "Enter the wavespeed : (-20 to 20  NOT 0) eg. 2 : "
-            + "Enter the X position of the wave : (0 to 320) eg. 160 : "
-            + "Enter the Y position of the wave : (0 to 200) eg. 100 : ")
+    return "Enter some information about wave number : %d\n" % n + "".join(WAVE_PROMPTS)
 
 
 def asked(n):

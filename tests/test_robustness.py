@@ -1,15 +1,12 @@
 """Inputs far outside the prompted ranges, signals and a lost display, on
 the real binary: each run ends cleanly, with the status it should."""
-import os
-import shlex
 import signal
-import tempfile
 import time
 import unittest
 
-from harness import BINARY, Ripples, Xvfb
+from harness import Ripples
 from test_dialogue_binary import asked
-from test_terminal import Terminal
+from test_terminal import ripples_in_terminal
 
 CAP = "ripples: at most 15 waves can be shown; asking for 15\n"
 
@@ -78,12 +75,7 @@ class Signals(unittest.TestCase):
                 self.assertEqual(r.stderr(), "ripples: lost the connection to the X display\n")
 
     def test_ctrl_c_in_the_dialogue(self):
-        x = Xvfb()
-        self.addCleanup(x.stop)
-        home = tempfile.TemporaryDirectory()
-        self.addCleanup(home.cleanup)
-        t = Terminal(shlex.quote(os.path.abspath(BINARY)), dict(x.env, HOME=home.name))
-        self.addCleanup(t.stop)
+        _, t = ripples_in_terminal(self)
         t.wait_for("How many waves would you like ?")
         t.type("2", "Enter")
         t.wait_for("Enter the amplitude")

@@ -7,6 +7,7 @@ import time
 import unittest
 
 from harness import BINARY, Xvfb
+from test_dialogue_binary import WAVE_PROMPTS
 
 
 class Terminal:
@@ -63,25 +64,25 @@ class Terminal:
         self.dir.cleanup()
 
 
-PROMPTS = [
-    "Enter the amplitude : (0 to 200) eg. 50 :",
-    "Enter the frequency : (0 to 50) eg. 5 :",
-    "Enter the wavespeed : (-20 to 20  NOT 0) eg. 2 :",
-    "Enter the X position of the wave : (0 to 320) eg. 160 :",
-    "Enter the Y position of the wave : (0 to 200) eg. 100 :",
-]
+def ripples_in_terminal(test, then=""):
+    """The program in a terminal, drawing on an X server of its own, with a
+    HOME of its own; `then` is shell text to run after it ends."""
+    x = Xvfb()
+    test.addCleanup(x.stop)
+    home = tempfile.TemporaryDirectory()
+    test.addCleanup(home.cleanup)
+    term = Terminal(shlex.quote(os.path.abspath(BINARY)) + then, dict(x.env, HOME=home.name))
+    test.addCleanup(term.stop)
+    return x, term
+
+
+# As the terminal shows them: the pane drops the trailing blank.
+PROMPTS = [p.rstrip() for p in WAVE_PROMPTS]
 
 
 class Dialogue(unittest.TestCase):
     def setUp(self):
-        self.x = Xvfb()
-        self.addCleanup(self.x.stop)
-        self.home = tempfile.TemporaryDirectory()
-        self.addCleanup(self.home.cleanup)
-        env = dict(self.x.env, HOME=self.home.name)
-        cmd = "%s; echo \"exit status $?\"; sleep 60" % shlex.quote(os.path.abspath(BINARY))
-        self.term = Terminal(cmd, env)
-        self.addCleanup(self.term.stop)
+        self.x, self.term = ripples_in_terminal(self, '; echo "exit status $?"; sleep 60')
 
     def test_each_prompt_waits_on_screen_for_its_answer(self):
         t = self.term
