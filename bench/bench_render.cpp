@@ -2,6 +2,7 @@
 // stand on, the table build, and a whole frame onto a memory bitmap.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,8 @@
 
 namespace {
 
-int hts[scrw * scrh];
+int plainsums[scrw * scrh];
+int16_t hts[scrw * scrh];
 
 // The prompts' example wave at varied centres and speeds.
 void example_waves(int n)
@@ -42,30 +44,50 @@ void per_term(benchmark::State &state)
 }
 
 // The pixel sums of one frame by the given renderer.
-template <void (*render)(int *)> void sums(benchmark::State &state)
+template <typename T, void (*render)(T *)> void sums(benchmark::State &state, T *out)
 {
     example_waves(int(state.range(0)));
     for (auto _ : state) {
-        render(hts);
-        benchmark::DoNotOptimize(hts);
+        render(out);
+        benchmark::DoNotOptimize(out);
     }
     per_term(state);
 }
 
 void BM_FastSums(benchmark::State &state)
 {
-    sums<render_fast>(state);
+    sums<int16_t, render_fast>(state, hts);
 }
 
 void BM_PlainSums(benchmark::State &state)
 {
-    sums<render_plain>(state);
+    sums<int, render_plain>(state, plainsums);
 }
 
 // A streaming read: 64-bit words summed, so that the loop measures the
-// reading, not the arithmetic on what is read.
+// reading, not the arithmetic on what is read. With four 256-bit running
+// sums where the processor has AVX2, so that the floor is read as fast as
+// the machine can. bytes is a multiple of 128.
+__attribute__((target("avx2"))) uint64_t sum_words_avx2(const char *p, size_t bytes)
+{
+    __m256i sums[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                       _mm256_setzero_si256()};
+    for (size_t i = 0; i < bytes; i += sizeof sums)
+        for (int k = 0; k < 4; k++)
+            sums[k] =
+                _mm256_add_epi64(sums[k], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i) + k));
+    uint64_t lanes[16];
+    std::memcpy(lanes, sums, sizeof lanes);
+    uint64_t sum = 0;
+    for (uint64_t l : lanes)
+        sum += l;
+    return sum;
+}
+
 uint64_t sum_words(const void *p, size_t bytes)
 {
+    if (__builtin_cpu_supports("avx2"))
+        return sum_words_avx2(static_cast<const char *>(p), bytes);
     uint64_t sum = 0;
     for (size_t i = 0; i < bytes; i += 8) {
         uint64_t w;
@@ -76,26 +98,25 @@ uint64_t sum_words(const void *p, size_t bytes)
 }
 
 // The floor: one streaming read of the distance data the fast path reads
-// per wave each frame: a byte per pixel (its whole distance above its run's
-// base) and a 16-bit base per run of 16 rows.
-constexpr int padded = scrw * 208;
-uint8_t relplanes[maxwaves][padded];
-uint16_t baseplanes[maxwaves][padded / 16];
+// per wave each frame: two shuffle-index bytes per pixel (its whole
+// distance above its tile's base) and a 16-bit base per tile of 4 x 4.
+uint8_t pickplanes[maxwaves][2 * scrw * scrh];
+uint16_t baseplanes[maxwaves][scrw * scrh / 16];
 
 void BM_StreamBound(benchmark::State &state)
 {
     const int n = int(state.range(0));
     for (int q = 0; q < n; q++) {
-        for (int i = 0; i < padded; i++)
-            relplanes[q][i] = uint8_t(i % 16);
-        for (int i = 0; i < padded / 16; i++)
+        for (size_t i = 0; i < sizeof pickplanes[q]; i++)
+            pickplanes[q][i] = uint8_t(i % 16);
+        for (size_t i = 0; i < sizeof baseplanes[q] / 2; i++)
             baseplanes[q][i] = uint16_t(i % 377);
     }
     for (auto _ : state) {
         uint64_t sum = 0;
         for (int q = 0; q < n; q++)
-            sum +=
-                sum_words(relplanes[q], sizeof relplanes[q]) + sum_words(baseplanes[q], sizeof baseplanes[q]);
+            sum += sum_words(pickplanes[q], sizeof pickplanes[q]) +
+                   sum_words(baseplanes[q], sizeof baseplanes[q]);
         benchmark::DoNotOptimize(sum);
     }
     per_term(state);

@@ -109,7 +109,7 @@ static void reset_keys()
 
 static void draw_frame(BITMAP *page)
 {
-    static int hts[scrw * scrh];
+    static int16_t hts[scrw * scrh];
     render_fast(hts);
     for (int rx = 0; rx < scrw; rx++)
         for (int ry = 0; ry < scrh; ry++)

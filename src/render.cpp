@@ -1,15 +1,17 @@
-// The frame's pixel sums, fast: waves outermost over a per-pixel sum
-// buffer, each wave a look-up of its whole-pixel distance into a table of
-// its samples already folded by the wrap length. The per-pixel order of the
-// waves, and so the per-wave truncation, is the same as in pixel_sum.
+// The frame's pixel sums, fast: a look-up of each pixel's whole-pixel
+// distance into a table of the wave's samples already folded by the wrap
+// length. Every pixel still takes the waves in slot order, so the per-wave
+// truncation is the same as in pixel_sum.
 //
-// Ordinary frames go faster still in 16-bit lanes: a run of 16 rows of a
-// column lies within 16 whole distances of the wave's centre, so the 16
-// samples it needs are one window of the folded table, picked by byte
-// shuffles instead of one load per pixel.
+// Ordinary frames go faster still in 16-bit lanes. The pixels of a tile of
+// 4 x 4 lie at most 4.3 apart, so their whole distances from a wave's
+// centre span at most 6 values: the 16 samples the tile needs come from
+// one 16-byte window of 8 entries of the folded table, picked by a byte
+// shuffle instead of one load per pixel. Blocks of eight tiles keep their
+// sums in registers while every wave is added; the data each block reads
+// is laid out in the order it is read.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -26,12 +28,17 @@ constexpr int maxoffset = 4330; // phase offsets the folded table covers
 constexpr int fastreach = 2048; // distances below this take the fast path
 constexpr int foldlen = maxoffset + fastreach;
 
-constexpr int runlen = 16;                  // rows in a run
-constexpr int padrows = 208;                // rows of a column, padded to whole runs
-constexpr int runcolumn = padrows / runlen; // runs in a column
-constexpr int runs = scrw * runcolumn;      // runs in the frame
-constexpr int ringlimit = 8000;             // sums stay below this in 16-bit lanes
-constexpr double fracgap = 0x1p-30;         // see ring_code
+constexpr int tileside = 4;                  // a tile is 4 columns by 4 rows
+constexpr int tilelen = tileside * tileside; // pixels in a tile, one per 16-bit lane
+constexpr int windowlen = 8;                 // codes in a 16-byte window
+constexpr int stripw = scrw / tileside;      // strips of 4 whole columns
+constexpr int striptiles = scrh / tileside;  // tiles down a strip
+constexpr int tiles = stripw * striptiles;   // tiles in the frame
+constexpr int blocktiles = 8;                // tiles summed together, waves innermost
+constexpr int blocks = tiles / blocktiles;   // blocks may run on into the next strip
+static_assert(striptiles % 2 == 0 && blocktiles % 2 == 0, "tiles pair off within a strip");
+constexpr int ringlimit = 8000;     // sums stay below this in 16-bit lanes
+constexpr double fracgap = 0x1p-30; // see ring_code
 
 // Per wave, built by prepare_render.
 bool fast[maxwaves];                // distance field fits the folded table
@@ -39,13 +46,14 @@ double peak[maxwaves];              // largest sample magnitude, inf if not fini
 uint16_t wholedist[maxwaves][npix]; // distances truncated to whole pixels
 double folded[maxwaves][foldlen];   // the sample each unfolded index selects
 
-// For the 16-bit lanes, built by prepare_rings.
-bool ringable[maxwaves];                    // every sample fits ring_code
-uint16_t runbase[maxwaves][runs];           // smallest whole distance of each run
-uint8_t runrel[maxwaves][runs * runlen];    // each pixel's whole distance above its base
-bool runwide[maxwaves][runs];               // the run spans more than 16 distances
-uint8_t codelo[maxwaves][foldlen + runlen]; // ring codes of the folded table, low bytes
-uint8_t codehi[maxwaves][foldlen + runlen]; // and high bytes
+// For the 16-bit lanes, built by prepare_rings. The tile data is stored
+// block by block, and within a block wave by wave, in the order the
+// kernels read it: entry block * nolines + q.
+bool ringable[maxwaves];                                       // every sample fits ring_code
+uint16_t tilebase[blocks * maxwaves][blocktiles];              // smallest whole distance of each tile
+uint8_t tilepick[blocks * maxwaves][2 * blocktiles * tilelen]; // bytes 2r, 2r + 1 pick code r
+int16_t codes[maxwaves][foldlen + windowlen];                  // ring codes of the folded table
+const int16_t *window[maxwaves];                               // each wave's codes from its offset on
 
 // The folded table covers the wave's phase offset.
 bool offset_in_table(int q)
@@ -98,63 +106,68 @@ int16_t ring_step(int16_t ht4, int16_t code)
     return static_cast<int16_t>(m < 0 ? -(-m & ~3) : m & ~3);
 }
 
+// Pixel k of tile t: lanes run down each of the tile's four columns in turn.
+int tile_pixel(int t, int k)
+{
+    const int rx = t / striptiles * tileside + k / tileside;
+    const int ry = t % striptiles * tileside + k % tileside;
+    return rx * scrh + ry;
+}
+
+// One tile of wave q: its base and its pixels' shuffle indices, or false
+// when its whole distances spread over more than one window.
+bool prepare_tile(int q, int t)
+{
+    int r[tilelen], lo = 65535, hi = 0;
+    for (int k = 0; k < tilelen; k++) {
+        r[k] = wholedist[q][tile_pixel(t, k)];
+        lo = r[k] < lo ? r[k] : lo;
+        hi = r[k] > hi ? r[k] : hi;
+    }
+    const bool fits = hi - lo < windowlen;
+    const int entry = t / blocktiles * nolines + q, slot = t % blocktiles;
+    tilebase[entry][slot] = static_cast<uint16_t>(lo);
+    for (int k = 0; k < tilelen; k++) {
+        const int rel = fits ? r[k] - lo : 0;
+        tilepick[entry][2 * (slot * tilelen + k)] = static_cast<uint8_t>(2 * rel);
+        tilepick[entry][2 * (slot * tilelen + k) + 1] = static_cast<uint8_t>(2 * rel + 1);
+    }
+    return fits;
+}
+
 void prepare_rings(int q)
 {
     ringable[q] = fast[q];
-    for (int u = 0; u < foldlen + runlen && ringable[q]; u++) {
-        int16_t code = 0;
-        ringable[q] = ring_code(folded[q][u < foldlen ? u : foldlen - 1], &code);
-        codelo[q][u] = static_cast<uint8_t>(code & 0xff);
-        codehi[q][u] = static_cast<uint8_t>((code >> 8) & 0xff);
-    }
+    for (int u = 0; u < foldlen + windowlen && ringable[q]; u++)
+        ringable[q] = ring_code(folded[q][u < foldlen ? u : foldlen - 1], &codes[q][u]);
     if (!ringable[q])
         return;
-    for (int b = 0; b < runs; b++) {
-        const int rx = b / runcolumn, ry0 = (b % runcolumn) * runlen; // run b's first pixel
-        int lo = 65535, hi = 0;
-        for (int ry = ry0; ry < ry0 + runlen && ry < scrh; ry++) {
-            const int r = wholedist[q][rx * scrh + ry];
-            lo = r < lo ? r : lo;
-            hi = r > hi ? r : hi;
-        }
-        runbase[q][b] = static_cast<uint16_t>(lo);
-        runwide[q][b] = hi - lo >= runlen;
-        for (int k = 0; k < runlen; k++) {
-            const int ry = ry0 + k;
-            const int rel = ry < scrh && !runwide[q][b] ? wholedist[q][rx * scrh + ry] - lo : 0;
-            runrel[q][b * runlen + k] = static_cast<uint8_t>(rel);
-        }
+    // A true distance field always fits; one that did not would leave the
+    // wave to the per-wave path.
+    for (int t = 0; t < tiles && ringable[q]; t++)
+        ringable[q] = prepare_tile(q, t);
+}
+
+// A block, as the vector kernels read it.
+void sum_block_tiles(int16_t *hts, int block)
+{
+    int16_t ht4[blocktiles * tilelen] = {};
+    for (int q = 0; q < nolines; q++) {
+        const uint16_t *base = tilebase[block * nolines + q];
+        const uint8_t *pick = tilepick[block * nolines + q];
+        for (int i = 0; i < blocktiles * tilelen; i++)
+            ht4[i] = ring_step(ht4[i], window[q][base[i / tilelen] + pick[2 * i] / 2]);
     }
-}
-
-int16_t code_at(int q, int u)
-{
-    return static_cast<int16_t>(codelo[q][u] | (codehi[q][u] << 8));
-}
-
-// A run whose distances spread too wide, one pixel at a time.
-void add_wide_run(int16_t *ht, int q, int b)
-{
-    const int rx = b / runcolumn, ry0 = (b % runcolumn) * runlen; // run b's first pixel
-    for (int ry = ry0; ry < ry0 + runlen && ry < scrh; ry++)
-        ht[rx * padrows + ry] =
-            ring_step(ht[rx * padrows + ry], code_at(q, x[q] + wholedist[q][rx * scrh + ry]));
-}
-
-void add_rings_plain(int16_t *ht, int q)
-{
-    for (int b = 0; b < runs; b++) {
-        if (runwide[q][b]) {
-            add_wide_run(ht, q, b);
-            continue;
-        }
-        const int base = x[q] + runbase[q][b];
-        for (int k = 0; k < runlen; k++)
-            ht[b * runlen + k] = ring_step(ht[b * runlen + k], code_at(q, base + runrel[q][b * runlen + k]));
-    }
+    for (int i = 0; i < blocktiles * tilelen; i++)
+        hts[tile_pixel(block * blocktiles + i / tilelen, i % tilelen)] = static_cast<int16_t>(ht4[i] / 4);
 }
 
 #ifdef RIPPLES_X86
+template <typename V> const V *at(const void *p)
+{
+    return static_cast<const V *>(p);
+}
+
 // ring_step on eight lanes: the magnitude cut to a multiple of 4, the sign put back.
 __attribute__((target("ssse3"))) __m128i ring_step8(__m128i ht4, __m128i code)
 {
@@ -162,29 +175,38 @@ __attribute__((target("ssse3"))) __m128i ring_step8(__m128i ht4, __m128i code)
     return _mm_sign_epi16(_mm_and_si128(_mm_abs_epi16(m), _mm_set1_epi16(~3)), m);
 }
 
-template <typename V> const V *at(const void *p)
+// A tile's two left or two right columns: four rows of each, 4 x ht to ht.
+__attribute__((target("ssse3"))) void store_columns(int16_t *column, __m128i ht4)
 {
-    return static_cast<const V *>(p);
+    const __m128i ht = _mm_srai_epi16(ht4, 2); // exact: ht4 is a multiple of 4
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(column), ht);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(column + scrh), _mm_unpackhi_epi64(ht, ht));
 }
 
-__attribute__((target("ssse3"))) void add_run_ssse3(int16_t *ht, int q, int b)
+// Tile t's first pixel.
+int16_t *tile_origin(int16_t *hts, int t)
 {
-    const int base = x[q] + runbase[q][b];
-    const __m128i rel = _mm_loadu_si128(at<__m128i>(&runrel[q][b * runlen]));
-    const __m128i lo = _mm_shuffle_epi8(_mm_loadu_si128(at<__m128i>(&codelo[q][base])), rel);
-    const __m128i hi = _mm_shuffle_epi8(_mm_loadu_si128(at<__m128i>(&codehi[q][base])), rel);
-    __m128i *h = reinterpret_cast<__m128i *>(&ht[b * runlen]);
-    _mm_storeu_si128(h, ring_step8(_mm_loadu_si128(h), _mm_unpacklo_epi8(lo, hi)));
-    _mm_storeu_si128(h + 1, ring_step8(_mm_loadu_si128(h + 1), _mm_unpackhi_epi8(lo, hi)));
+    return hts + tile_pixel(t, 0);
 }
 
-__attribute__((target("ssse3"))) void add_rings_ssse3(int16_t *ht, int q)
+__attribute__((target("ssse3"))) void sum_block_ssse3(int16_t *hts, int block)
 {
-    for (int b = 0; b < runs; b++) {
-        if (runwide[q][b])
-            add_wide_run(ht, q, b);
-        else
-            add_run_ssse3(ht, q, b);
+    __m128i left[blocktiles], right[blocktiles]; // a tile's first two columns, and its last two
+    for (int j = 0; j < blocktiles; j++)
+        left[j] = right[j] = _mm_setzero_si128();
+    for (int q = 0; q < nolines; q++) {
+        const uint16_t *base = tilebase[block * nolines + q];
+        const __m128i *pick = at<__m128i>(tilepick[block * nolines + q]);
+        for (int j = 0; j < blocktiles; j++) {
+            const __m128i w = _mm_loadu_si128(at<__m128i>(window[q] + base[j]));
+            left[j] = ring_step8(left[j], _mm_shuffle_epi8(w, _mm_loadu_si128(pick + 2 * j)));
+            right[j] = ring_step8(right[j], _mm_shuffle_epi8(w, _mm_loadu_si128(pick + 2 * j + 1)));
+        }
+    }
+    for (int j = 0; j < blocktiles; j++) {
+        int16_t *origin = tile_origin(hts, block * blocktiles + j);
+        store_columns(origin, left[j]);
+        store_columns(origin + 2 * scrh, right[j]);
     }
 }
 
@@ -195,54 +217,66 @@ __attribute__((target("avx2"))) __m256i ring_step16(__m256i ht4, __m256i code)
     return _mm256_sign_epi16(_mm256_and_si256(_mm256_abs_epi16(m), _mm256_set1_epi16(~3)), m);
 }
 
-// Two runs at once: the byte shuffle works within each 128-bit half, so
-// each half holds one run's window of the table.
-__attribute__((target("avx2"))) __m256i window_pair(const uint8_t *table, int base0, int base1)
+// A tile's sixteen codes: its window in both 128-bit halves, since the
+// byte shuffle works within each half.
+__attribute__((target("avx2"))) __m256i tile_codes(const int16_t *w, const __m256i *pick)
 {
-    const __m256i w = _mm256_castsi128_si256(_mm_loadu_si128(at<__m128i>(table + base0)));
-    return _mm256_inserti128_si256(w, _mm_loadu_si128(at<__m128i>(table + base1)), 1);
+    const __m256i both = _mm256_broadcastsi128_si256(_mm_loadu_si128(at<__m128i>(w)));
+    return _mm256_shuffle_epi8(both, _mm256_loadu_si256(pick));
 }
 
-__attribute__((target("avx2"))) void add_rings_avx2(int16_t *ht, int q)
+// Two tiles, one above the other, 4 x ht to ht: eight rows of each of
+// their four columns. Each 64-bit quarter of a tile is one column.
+__attribute__((target("avx2"))) void store_tiles(int16_t *origin, __m256i upper4, __m256i lower4)
 {
-    const int offset = x[q]; // held here: the vector stores could alias x
-    for (int b = 0; b < runs; b += 2) {
-        if (runwide[q][b] || runwide[q][b + 1]) {
-            for (int k = b; k < b + 2; k++) {
-                if (runwide[q][k])
-                    add_wide_run(ht, q, k);
-                else
-                    add_run_ssse3(ht, q, k);
-            }
-            continue;
-        }
-        const int base0 = offset + runbase[q][b], base1 = offset + runbase[q][b + 1];
-        const __m256i rel = _mm256_loadu_si256(at<__m256i>(&runrel[q][b * runlen]));
-        const __m256i lo = _mm256_shuffle_epi8(window_pair(codelo[q], base0, base1), rel);
-        const __m256i hi = _mm256_shuffle_epi8(window_pair(codehi[q], base0, base1), rel);
-        const __m256i first = _mm256_unpacklo_epi8(lo, hi), second = _mm256_unpackhi_epi8(lo, hi);
-        __m256i *h = reinterpret_cast<__m256i *>(&ht[b * runlen]);
-        _mm256_storeu_si256(
-            h, ring_step16(_mm256_loadu_si256(h), _mm256_permute2x128_si256(first, second, 0x20)));
-        _mm256_storeu_si256(
-            h + 1, ring_step16(_mm256_loadu_si256(h + 1), _mm256_permute2x128_si256(first, second, 0x31)));
+    const __m256i upper = _mm256_srai_epi16(upper4, 2), lower = _mm256_srai_epi16(lower4, 2); // exact
+    const __m256i even = _mm256_unpacklo_epi64(upper, lower); // columns 0 and 2
+    const __m256i odd = _mm256_unpackhi_epi64(upper, lower);  // columns 1 and 3
+    const __m128i column[tileside] = {_mm256_castsi256_si128(even), _mm256_castsi256_si128(odd),
+                                      _mm256_extracti128_si256(even, 1), _mm256_extracti128_si256(odd, 1)};
+    for (int c = 0; c < tileside; c++)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(origin + c * scrh), column[c]);
+}
+
+// The eight tiles of a block, added wave by wave. The sums are named one
+// by one so that they stay in registers.
+__attribute__((target("avx2"))) void sum_block_avx2(int16_t *hts, int block)
+{
+    __m256i h0 = _mm256_setzero_si256(), h1 = h0, h2 = h0, h3 = h0, h4 = h0, h5 = h0, h6 = h0, h7 = h0;
+    const uint16_t *base = tilebase[block * nolines];
+    const __m256i *pick = at<__m256i>(tilepick[block * nolines]);
+    for (int q = 0; q < nolines; q++, base += blocktiles, pick += blocktiles) {
+        const int16_t *w = window[q];
+        h0 = ring_step16(h0, tile_codes(w + base[0], pick));
+        h1 = ring_step16(h1, tile_codes(w + base[1], pick + 1));
+        h2 = ring_step16(h2, tile_codes(w + base[2], pick + 2));
+        h3 = ring_step16(h3, tile_codes(w + base[3], pick + 3));
+        h4 = ring_step16(h4, tile_codes(w + base[4], pick + 4));
+        h5 = ring_step16(h5, tile_codes(w + base[5], pick + 5));
+        h6 = ring_step16(h6, tile_codes(w + base[6], pick + 6));
+        h7 = ring_step16(h7, tile_codes(w + base[7], pick + 7));
     }
+    const int t = block * blocktiles; // tiles pair off within a strip: it holds an even number
+    store_tiles(tile_origin(hts, t), h0, h1);
+    store_tiles(tile_origin(hts, t + 2), h2, h3);
+    store_tiles(tile_origin(hts, t + 4), h4, h5);
+    store_tiles(tile_origin(hts, t + 6), h6, h7);
 }
 #endif
 
-void add_rings(int16_t *ht, int q)
+void sum_block(int16_t *hts, int block)
 {
     switch (ring_kernel) {
 #ifdef RIPPLES_X86
     case 2:
-        add_rings_avx2(ht, q);
+        sum_block_avx2(hts, block);
         break;
     case 1:
-        add_rings_ssse3(ht, q);
+        sum_block_ssse3(hts, block);
         break;
 #endif
     default:
-        add_rings_plain(ht, q);
+        sum_block_tiles(hts, block);
     }
 }
 
@@ -258,15 +292,12 @@ bool rings_fit()
     return bound < ringlimit;
 }
 
-void render_rings(int *hts)
+void render_rings(int16_t *hts)
 {
-    static int16_t ht[scrw * padrows]; // 4 x the sums
-    std::memset(ht, 0, sizeof ht);
     for (int q = 0; q < nolines; q++)
-        add_rings(ht, q);
-    for (int rx = 0; rx < scrw; rx++)
-        for (int ry = 0; ry < scrh; ry++)
-            hts[rx * scrh + ry] = ht[rx * padrows + ry] / 4;
+        window[q] = codes[q] + x[q];
+    for (int block = 0; block < blocks; block++)
+        sum_block(hts, block);
 }
 
 void add_wave_fast(int *hts, int q)
@@ -310,23 +341,27 @@ void prepare_render()
     }
 }
 
+// Each pixel's sum to its low 16 bits, all that its colour needs.
 // The 16-bit lanes when every wave fits them. Otherwise wave by wave: the
 // folded table where the offset lies in it and no sum so far can leave the
 // 32-bit range (where truncation would saturate), the exact path elsewhere.
-void render_fast(int *hts)
+void render_fast(int16_t *hts)
 {
     if (rings_fit()) {
         render_rings(hts);
         return;
     }
+    static int sums[npix];
     for (int i = 0; i < npix; i++)
-        hts[i] = 0;
+        sums[i] = 0;
     double bound = 0.0;
     for (int q = 0; q < nolines; q++) {
         bound += peak[q];
         if (fast[q] && offset_in_table(q) && bound < 2147483000.0)
-            add_wave_fast(hts, q);
+            add_wave_fast(sums, q);
         else
-            add_wave_exact(hts, q);
+            add_wave_exact(sums, q);
     }
+    for (int i = 0; i < npix; i++)
+        hts[i] = static_cast<int16_t>(sums[i]); // the low 16 bits: modular since C++20
 }

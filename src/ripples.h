@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 
 struct BITMAP;
@@ -36,5 +37,5 @@ void render_plain(int *hts);
 extern int ring_kernel; // 16-bit lane kernel: 0 portable, 1 SSSE3, 2 AVX2
 int best_ring_kernel();
 void prepare_render();
-void render_fast(int *hts);
+void render_fast(int16_t *hts); // the sums to 16 bits, enough for the colour
 void frame_loop();

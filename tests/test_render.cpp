@@ -41,17 +41,20 @@ void build(const std::vector<W> &waves, const std::vector<int> &offsets)
 }
 
 // Render a few frames both ways, with every kernel this processor has,
-// advancing the phases between them.
+// advancing the phases between them. The fast renderer keeps each sum's low
+// 16 bits, which hold its colour.
 void expect_same_frames(int frames)
 {
-    static int plain[scrw * scrh], quick[scrw * scrh];
+    static int plain[scrw * scrh];
+    static int16_t quick[scrw * scrh];
     for (int f = 0; f < frames; f++) {
         render_plain(plain);
         for (ring_kernel = 0; ring_kernel <= best_ring_kernel(); ring_kernel++) {
             render_fast(quick);
             for (int i = 0; i < scrw * scrh; i++)
-                ASSERT_EQ(quick[i], plain[i]) << "frame " << f << " kernel " << ring_kernel << " column "
-                                              << i / scrh << " row " << i % scrh;
+                ASSERT_EQ(quick[i], static_cast<int16_t>(plain[i]))
+                    << "frame " << f << " kernel " << ring_kernel << " column " << i / scrh << " row "
+                    << i % scrh;
         }
         advance_phases();
     }
