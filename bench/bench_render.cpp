@@ -2,13 +2,16 @@
 // stand on, the table build, and a whole frame onto a memory bitmap.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
-#include <immintrin.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "ripples.h"
 #include "waves.h"
@@ -67,34 +70,44 @@ void BM_PlainSums(benchmark::State &state)
 // A streaming read: 64-bit words summed, so that the loop measures the
 // reading, not the arithmetic on what is read. With four 256-bit running
 // sums where the processor has AVX2, so that the floor is read as fast as
-// the machine can. bytes is a multiple of 128.
+// the machine can.
+uint64_t sum_tail(const char *p, size_t from, size_t bytes)
+{
+    uint64_t sum = 0;
+    for (size_t i = from; i + 8 <= bytes; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        sum += w;
+    }
+    return sum;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) uint64_t sum_words_avx2(const char *p, size_t bytes)
 {
     __m256i sums[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
                        _mm256_setzero_si256()};
-    for (size_t i = 0; i < bytes; i += sizeof sums)
+    size_t i = 0;
+    for (; i + sizeof sums <= bytes; i += sizeof sums)
         for (int k = 0; k < 4; k++)
             sums[k] =
                 _mm256_add_epi64(sums[k], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i) + k));
     uint64_t lanes[16];
     std::memcpy(lanes, sums, sizeof lanes);
-    uint64_t sum = 0;
+    uint64_t sum = sum_tail(p, i, bytes);
     for (uint64_t l : lanes)
         sum += l;
     return sum;
 }
+#endif
 
 uint64_t sum_words(const void *p, size_t bytes)
 {
+#if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("avx2"))
         return sum_words_avx2(static_cast<const char *>(p), bytes);
-    uint64_t sum = 0;
-    for (size_t i = 0; i < bytes; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, static_cast<const char *>(p) + i, 8);
-        sum += w;
-    }
-    return sum;
+#endif
+    return sum_tail(static_cast<const char *>(p), 0, bytes);
 }
 
 // The floor: one streaming read of the distance data the fast path reads

@@ -48,7 +48,9 @@ class Terminal:
         while time.monotonic() < deadline:
             dead, status, sig = self.tmux("display-message", "-p", "-t", "t",
                                           "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}").split(" ")
-            if dead == "1":
+            # tmux may mark the pane dead on the terminal's end-of-file a
+            # moment before it has collected the exit status.
+            if dead == "1" and (status.strip() or sig.strip()):
                 return (int(status) if status.strip() else None, int(sig) if sig.strip() else None)
             time.sleep(0.05)
         raise AssertionError("the command did not end")
