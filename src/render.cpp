@@ -243,10 +243,10 @@ __attribute__((target("avx2"))) void store_tiles(int16_t *origin, __m256i upper4
 __attribute__((target("avx2"))) void sum_block_avx2(int16_t *hts, int block)
 {
     __m256i h0 = _mm256_setzero_si256(), h1 = h0, h2 = h0, h3 = h0, h4 = h0, h5 = h0, h6 = h0, h7 = h0;
-    const uint16_t *base = tilebase[block * nolines];
-    const __m256i *pick = at<__m256i>(tilepick[block * nolines]);
-    for (int q = 0; q < nolines; q++, base += blocktiles, pick += blocktiles) {
+    for (int q = 0; q < nolines; q++) {
         const int16_t *w = window[q];
+        const uint16_t *base = tilebase[block * nolines + q];
+        const __m256i *pick = at<__m256i>(tilepick[block * nolines + q]);
         h0 = ring_step16(h0, tile_codes(w + base[0], pick));
         h1 = ring_step16(h1, tile_codes(w + base[1], pick + 1));
         h2 = ring_step16(h2, tile_codes(w + base[2], pick + 2));

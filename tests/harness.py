@@ -91,7 +91,7 @@ class Ripples:
         # Read the window itself: a grab of the root window may return stale
         # pixels where a window of another depth lies over it.
         shot = subprocess.run(["import", "-window", self.window, "-depth", "8", "rgb:-"],
-                              env=self.x.env, capture_output=True, check=True).stdout
+                              env=self.x.env, capture_output=True, check=True, timeout=30).stdout
         assert len(shot) == 320 * 200 * 3, len(shot)
         return shot
 

@@ -85,6 +85,7 @@ const RenderCase render_cases[] = {
     {"fold_beyond_three_wrap_lengths", {{50, 5, 2, 40000, 100}}, {4320}},
     {"speed_below_minus_wrap", {{50, 5, -5000, 160, 100}}, {4319}},
     {"offset_past_the_folded_table", {{50, 5, 2, 160, 100}}, {4331}},
+    {"last_window_of_the_folded_table", {{50, 5, 2, -1700, 100}, {50, 5, 2, 160, 100}}, {4330, 4330}},
     {"negative_offset", {{50, 5, 2, 160, 100}}, {-17}},
     {"nan_centre", {{50, 5, 2, NAN, 100}, {20, 5, 2, 100, 100}}, {}},
     {"infinite_centre", {{50, 5, 2, INFINITY, 100}, {20, 5, 2, 100, 100}}, {}},
@@ -109,6 +110,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, FastRenderer, ::testing::ValuesIn(render_cases),
                          [](const ::testing::TestParamInfo<RenderCase> &c) {
                              return std::string(c.param.name);
                          });
+
+// A negative count, as the dialogue may leave it, shows no wave.
+TEST(FastRendererCount, NegativeCountDrawsNoWave)
+{
+    build({}, {});
+    nolines = -2;
+    expect_same_frames(1);
+    nolines = 0;
+}
 
 TEST(FastRendererSweep, RandomWaveSetsWithAFixedSeed)
 {
