@@ -111,8 +111,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, FastRenderer, ::testing::ValuesIn(render_cases),
                              return std::string(c.param.name);
                          });
 
+// A distance field no centre could give, with one tile spread over more
+// whole distances than a window holds, still sums the same.
+TEST(FastRendererEdge, TileWiderThanAWindow)
+{
+    std::memset(x, 0, sizeof x);
+    nolines = 1;
+    xpos[0] = 160;
+    ypos[0] = 100;
+    setline(0, 50, 5, 0.0f, 2);
+    dists[0][0][0] = 0.0f;
+    dists[0][1][1] = 12.5f;
+    prepare_render();
+    expect_same_frames(2);
+}
+
 // A negative count, as the dialogue may leave it, shows no wave.
-TEST(FastRendererCount, NegativeCountDrawsNoWave)
+TEST(FastRendererEdge, NegativeCountDrawsNoWave)
 {
     build({}, {});
     nolines = -2;
