@@ -48,7 +48,7 @@ double folded[maxwaves][foldlen];   // the sample each unfolded index selects
 
 // For the 16-bit lanes, built by prepare_rings. The tile data is stored
 // block by block, and within a block wave by wave, in the order the
-// kernels read it: entry block * nolines + q.
+// kernels read it (see tile_entry).
 bool ringable[maxwaves];                                       // every sample fits ring_code
 uint16_t tilebase[blocks * maxwaves][blocktiles];              // smallest whole distance of each tile
 uint8_t tilepick[blocks * maxwaves][2 * blocktiles * tilelen]; // bytes 2r, 2r + 1 pick code r
@@ -106,6 +106,12 @@ int16_t ring_step(int16_t ht4, int16_t code)
     return static_cast<int16_t>(m < 0 ? -(-m & ~3) : m & ~3);
 }
 
+// Where wave q's data for a block lies.
+int tile_entry(int block, int q)
+{
+    return block * nolines + q;
+}
+
 // Pixel k of tile t: lanes run down each of the tile's four columns in turn.
 int tile_pixel(int t, int k)
 {
@@ -124,15 +130,15 @@ bool prepare_tile(int q, int t)
         lo = r[k] < lo ? r[k] : lo;
         hi = r[k] > hi ? r[k] : hi;
     }
-    const bool fits = hi - lo < windowlen;
-    const int entry = t / blocktiles * nolines + q, slot = t % blocktiles;
+    if (hi - lo >= windowlen)
+        return false;
+    const int entry = tile_entry(t / blocktiles, q), slot = t % blocktiles;
     tilebase[entry][slot] = static_cast<uint16_t>(lo);
     for (int k = 0; k < tilelen; k++) {
-        const int rel = fits ? r[k] - lo : 0;
-        tilepick[entry][2 * (slot * tilelen + k)] = static_cast<uint8_t>(2 * rel);
-        tilepick[entry][2 * (slot * tilelen + k) + 1] = static_cast<uint8_t>(2 * rel + 1);
+        tilepick[entry][2 * (slot * tilelen + k)] = static_cast<uint8_t>(2 * (r[k] - lo));
+        tilepick[entry][2 * (slot * tilelen + k) + 1] = static_cast<uint8_t>(2 * (r[k] - lo) + 1);
     }
-    return fits;
+    return true;
 }
 
 void prepare_rings(int q)
@@ -153,8 +159,8 @@ void sum_block_tiles(int16_t *hts, int block)
 {
     int16_t ht4[blocktiles * tilelen] = {};
     for (int q = 0; q < nolines; q++) {
-        const uint16_t *base = tilebase[block * nolines + q];
-        const uint8_t *pick = tilepick[block * nolines + q];
+        const uint16_t *base = tilebase[tile_entry(block, q)];
+        const uint8_t *pick = tilepick[tile_entry(block, q)];
         for (int i = 0; i < blocktiles * tilelen; i++)
             ht4[i] = ring_step(ht4[i], window[q][base[i / tilelen] + pick[2 * i] / 2]);
     }
@@ -195,8 +201,8 @@ __attribute__((target("ssse3"))) void sum_block_ssse3(int16_t *hts, int block)
     for (int j = 0; j < blocktiles; j++)
         left[j] = right[j] = _mm_setzero_si128();
     for (int q = 0; q < nolines; q++) {
-        const uint16_t *base = tilebase[block * nolines + q];
-        const __m128i *pick = at<__m128i>(tilepick[block * nolines + q]);
+        const uint16_t *base = tilebase[tile_entry(block, q)];
+        const __m128i *pick = at<__m128i>(tilepick[tile_entry(block, q)]);
         for (int j = 0; j < blocktiles; j++) {
             const __m128i w = _mm_loadu_si128(at<__m128i>(window[q] + base[j]));
             left[j] = ring_step8(left[j], _mm_shuffle_epi8(w, _mm_loadu_si128(pick + 2 * j)));
@@ -245,8 +251,8 @@ __attribute__((target("avx2"))) void sum_block_avx2(int16_t *hts, int block)
     __m256i h0 = _mm256_setzero_si256(), h1 = h0, h2 = h0, h3 = h0, h4 = h0, h5 = h0, h6 = h0, h7 = h0;
     for (int q = 0; q < nolines; q++) {
         const int16_t *w = window[q];
-        const uint16_t *base = tilebase[block * nolines + q];
-        const __m256i *pick = at<__m256i>(tilepick[block * nolines + q]);
+        const uint16_t *base = tilebase[tile_entry(block, q)];
+        const __m256i *pick = at<__m256i>(tilepick[tile_entry(block, q)]);
         h0 = ring_step16(h0, tile_codes(w + base[0], pick));
         h1 = ring_step16(h1, tile_codes(w + base[1], pick + 1));
         h2 = ring_step16(h2, tile_codes(w + base[2], pick + 2));

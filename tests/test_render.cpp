@@ -115,11 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FastRenderer, ::testing::ValuesIn(render_cases),
 // whole distances than a window holds, still sums the same.
 TEST(FastRendererEdge, TileWiderThanAWindow)
 {
-    std::memset(x, 0, sizeof x);
-    nolines = 1;
-    xpos[0] = 160;
-    ypos[0] = 100;
-    setline(0, 50, 5, 0.0f, 2);
+    build({{50, 5, 2, 160, 100}}, {});
     dists[0][0][0] = 0.0f;
     dists[0][1][1] = 12.5f;
     prepare_render();
