@@ -10,6 +10,22 @@ from harness import BINARY, Xvfb
 from test_dialogue_binary import WAVE_PROMPTS
 
 
+def zombie_status(pid):
+    """(exit status, signal) of a process that has ended but not been
+    reaped, from its /proc stat line; None while it runs or once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    if fields[0] != "Z":
+        return None
+    wait_status = int(fields[49])  # the 52nd field: the status waitpid would report
+    if wait_status & 0x7F:
+        return (None, wait_status & 0x7F)
+    return (wait_status >> 8, None)
+
+
 class Terminal:
     """A tmux server of our own, running one command in a 100x30 pane."""
 
@@ -46,12 +62,16 @@ class Terminal:
         """How the command ended: (exit status, signal), once it has."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            dead, status, sig = self.tmux("display-message", "-p", "-t", "t",
-                                          "#{pane_dead} #{pane_dead_status} #{pane_dead_signal}").split(" ")
-            # tmux may mark the pane dead on the terminal's end-of-file a
-            # moment before it has collected the exit status.
+            dead, status, sig, pid = self.tmux("display-message", "-p", "-t", "t",
+                                               "#{pane_dead} #{pane_dead_status} #{pane_dead_signal} "
+                                               "#{pane_pid}").split(" ")
             if dead == "1" and (status.strip() or sig.strip()):
                 return (int(status) if status.strip() else None, int(sig) if sig.strip() else None)
+            # tmux marks the pane dead on the terminal's end-of-file, and now
+            # and then never collects the exit status after it; the kernel
+            # still holds it while the process is a zombie.
+            if dead == "1" and zombie_status(int(pid)) is not None:
+                return zombie_status(int(pid))
             time.sleep(0.05)
         raise AssertionError("the command did not end")
 
