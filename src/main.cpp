@@ -11,6 +11,7 @@ int main()
         return 1;
     }
     catch_lost_display();
+    catch_dialogue_signals();
     install_timer();
     dialogue(stdin, stdout, stderr);
     catch_stop_signals();

@@ -26,6 +26,7 @@ void flip_pages();
 // Frame loop.
 extern int p;                                  // animation flag: non-zero while running
 extern volatile std::sig_atomic_t stop_signal; // set by a signal handler
+void catch_dialogue_signals();
 void catch_stop_signals();
 void end_by_signal();
 void advance_phases();

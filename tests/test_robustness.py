@@ -1,10 +1,12 @@
 """Inputs far outside the prompted ranges, signals and a lost display, on
 the real binary: each run ends cleanly, with the status it should."""
+import os
 import signal
+import subprocess
 import time
 import unittest
 
-from harness import Ripples
+from harness import BINARY, Ripples, Xvfb
 from test_dialogue_binary import asked
 from test_terminal import ripples_in_terminal
 
@@ -82,6 +84,42 @@ class Signals(unittest.TestCase):
         t.type("C-c")
         self.assertEqual(t.ended(), (None, signal.SIGINT))
         self.assertIn("Shutting down Allegro due to signal #2", t.screen())
+
+    def test_stop_signals_while_the_dialogue_waits_always_end_by_them(self):
+        # Allegro's background thread holds its X lock now and then; a
+        # signal that lands then must end the run the same way.
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT):
+            for _ in range(15):
+                with self.subTest(sig.name):
+                    proc = subprocess.Popen([os.path.abspath(BINARY)], stdin=subprocess.PIPE,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=x.env)
+                    self.addCleanup(proc.stdin.close)
+                    self.addCleanup(proc.stderr.close)
+                    wait_until_reading_standard_input(proc.pid)
+                    proc.send_signal(sig)
+                    try:
+                        self.assertEqual(proc.wait(timeout=5), -sig)
+                    except subprocess.TimeoutExpired:
+                        proc.kill()
+                        raise AssertionError("ripples did not end")
+                    self.assertEqual(proc.stderr.read(), b"Shutting down Allegro due to signal #%d\n" % sig)
+
+
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63}[os.uname().machine]
+
+
+def wait_until_reading_standard_input(pid, timeout=10):
+    """Until the process's main thread waits in a read of descriptor 0."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open("/proc/%d/syscall" % pid) as f:
+            call = f.read().split()
+        if call[:2] == [str(READ_SYSCALL), "0x0"]:
+            return
+        time.sleep(0.01)
+    raise AssertionError("ripples never waited for its answers")
 
 
 if __name__ == "__main__":
