@@ -9,11 +9,27 @@ import time
 BINARY = os.environ.get("RIPPLES_BINARY", os.path.join(os.path.dirname(__file__), "..", "build", "ripples"))
 
 
+def proc_stat(pid):
+    """A process's /proc stat fields from its state on (the third field),
+    past the command name, which may hold spaces and parentheses."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()
+
+
 def cpu_seconds(pid):
     """User plus system time a process has used so far, from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+    fields = proc_stat(pid)
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_for_end(proc, timeout):
+    """The exit status of a process we started; killed if it outstays the timeout."""
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        raise AssertionError("ripples did not end")
 
 
 class Xvfb:
@@ -116,12 +132,7 @@ class Ripples:
         return self.wait(timeout=1)
 
     def wait(self, timeout):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-            raise AssertionError("ripples did not end")
+        return wait_for_end(self.proc, timeout)
 
     def stdout(self):
         self.out.seek(0)

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import BINARY, Ripples, Xvfb
+from harness import BINARY, Ripples, Xvfb, wait_for_end
 from test_dialogue_binary import asked
 from test_terminal import ripples_in_terminal
 
@@ -99,11 +99,7 @@ class Signals(unittest.TestCase):
                     self.addCleanup(proc.stderr.close)
                     wait_until_reading_standard_input(proc.pid)
                     proc.send_signal(sig)
-                    try:
-                        self.assertEqual(proc.wait(timeout=5), -sig)
-                    except subprocess.TimeoutExpired:
-                        proc.kill()
-                        raise AssertionError("ripples did not end")
+                    self.assertEqual(wait_for_end(proc, timeout=5), -sig)
                     self.assertEqual(proc.stderr.read(), b"Shutting down Allegro due to signal #%d\n" % sig)
 
 

@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, Xvfb
+from harness import BINARY, Xvfb, proc_stat
 from test_dialogue_binary import WAVE_PROMPTS
 
 
@@ -14,8 +14,7 @@ def zombie_status(pid):
     """(exit status, signal) of a process that has ended but not been
     reaped, from its /proc stat line; None while it runs or once it is gone."""
     try:
-        with open("/proc/%d/stat" % pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
+        fields = proc_stat(pid)
     except (FileNotFoundError, ProcessLookupError):
         return None
     if fields[0] != "Z":
@@ -70,8 +69,9 @@ class Terminal:
             # tmux marks the pane dead on the terminal's end-of-file, and now
             # and then never collects the exit status after it; the kernel
             # still holds it while the process is a zombie.
-            if dead == "1" and zombie_status(int(pid)) is not None:
-                return zombie_status(int(pid))
+            ended = zombie_status(int(pid)) if dead == "1" else None
+            if ended is not None:
+                return ended
             time.sleep(0.05)
         raise AssertionError("the command did not end")
 
