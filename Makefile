@@ -1,6 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Both install what is
 # missing from Debian's packages first, so they work on a fresh machine.
 BUILD ?= build
+RUNBUILD ?= build-run
 SANBUILD ?= build-san
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
@@ -20,22 +21,29 @@ define install_missing
 	if [ -n "$$missing" ]; then \
 	    echo "installing:" $$missing; \
 	    $(SUDO) apt-get update -q && \
-	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+	        -o DPkg::Lock::Timeout=600 $$missing; \
 	fi
 endef
 
-.PHONY: run test bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
+.PHONY: run program test bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
-run: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS)
-	./$(BUILD)/ripples
+# The program alone, in a build of its own, so that the test build keeps
+# its configuration.
+run: program
+	./$(RUNBUILD)/ripples
 
-# Everything, then everything again with the sanitizers, then a short
-# fuzzing run over the committed corpus.
+program: deps
+	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
+	cmake --build $(RUNBUILD) -j $(JOBS)
+
+# The lint, everything, then everything again with the sanitizers (less
+# the rate checks, which they slow down), then a short fuzzing run over the
+# committed corpora.
 test: configure configure-san configure-fuzz
+	$(MAKE) --no-print-directory lint
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error
-	cd $(SANBUILD) && ctest --output-on-failure --no-tests=error
+	cd $(SANBUILD) && ctest --output-on-failure --no-tests=error -LE timing
 	cd $(FUZZBUILD) && ctest --output-on-failure --no-tests=error
 
 # Fuzz for FUZZ_SECONDS on every core, then fold what was found into the
@@ -58,10 +66,8 @@ cpu: configure
 screenshots: configure
 	python3 tools/screenshots.py $(BUILD)/ripples
 
-install: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS)
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install: program
+	cmake --install $(RUNBUILD) --prefix $(PREFIX)
 
 # Formatting, clang-tidy and cppcheck over the program's sources.
 lint: configure
@@ -90,4 +96,4 @@ configure-fuzz: test-deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD)

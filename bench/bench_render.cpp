@@ -1,5 +1,6 @@
 // What a frame costs: the pixel sums fast and plain, the memory floor they
-// stand on, the table build, and a whole frame onto a memory bitmap.
+// stand on, the table build, and the program's own frame drawing onto a
+// memory bitmap.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,9 @@
 #include <immintrin.h>
 #endif
 
-#include "ripples.h"
+#include "frame.h"
+#include "picture.h"
+#include "render.h"
 #include "waves.h"
 
 namespace {
@@ -161,10 +164,7 @@ void BM_WholeFrame(benchmark::State &state)
     BITMAP *page = create_bitmap(scrw, scrh);
     for (auto _ : state) {
         clear(page);
-        render_fast(hts);
-        for (int rx = 0; rx < scrw; rx++)
-            for (int ry = 0; ry < scrh; ry++)
-                putpixel(page, rx, ry, colour_index(hts[rx * scrh + ry]));
+        draw_frame(page);
         advance_phases();
     }
     destroy_bitmap(page);

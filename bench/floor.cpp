@@ -3,7 +3,7 @@
 // with no waves to sum. Runs until Esc, or the close button.
 #include <allegro.h>
 
-#include "ripples.h"
+#include "display.h"
 #include "waves.h"
 
 int main()

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ripples.h"
+#include "dialogue.h"
+#include "picture.h"
+#include "render.h"
 #include "support.h"
 #include "waves.h"
 

@@ -1,7 +1,8 @@
 // The console dialogue that fills the wave table.
+#include "dialogue.h"
+
 #include <climits>
 
-#include "ripples.h"
 #include "waves.h"
 
 // A failed conversion stores nothing: the destination keeps its zero, and

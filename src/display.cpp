@@ -1,4 +1,6 @@
 // The 320 x 200 grey-ramp display, its two pages and the page flip.
+#include "display.h"
+
 #include <allegro.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -6,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-
-#include "ripples.h"
 
 BITMAP *page1;
 BITMAP *page2;

@@ -1,7 +1,15 @@
 // ripples: the interference of circular waves, in shades of grey.
+// The run's order: the library, the dialogue, the screen, the tables, the
+// frames, and the end.
 #include <allegro.h>
 
-#include "ripples.h"
+#include <cstdio>
+
+#include "dialogue.h"
+#include "display.h"
+#include "frame.h"
+#include "render.h"
+#include "signals.h"
 #include "waves.h"
 
 int main()

@@ -108,9 +108,9 @@ void build_tables()
         setline(i, amps[i], nums[i], starts[i], wavespeeds[i]);
 }
 
-// Only the first ten offsets are reset; the rest hold 0 from the start.
+// Only the moving slots are reset; the rest hold 0 from the start.
 void reset_phases()
 {
-    for (int i = 0; i < 10; i++)
+    for (int i = 0; i < movingwaves; i++)
         x[i] = 0;
 }

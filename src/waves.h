@@ -6,6 +6,7 @@ constexpr int maxwaves = 15;    // wave slots in the table
 constexpr int nosamples = 4320; // samples in one sample table
 constexpr int scrw = 320;       // pixel columns
 constexpr int scrh = 200;       // pixel rows
+constexpr int movingwaves = 10; // slots whose phase offsets move; the rest stand still
 
 extern int nolines; // number of entered waves, never above maxwaves
 

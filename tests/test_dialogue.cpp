@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "ripples.h"
+#include "dialogue.h"
 #include "support.h"
 #include "waves.h"
 

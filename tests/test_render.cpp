@@ -6,7 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "ripples.h"
+#include "picture.h"
+#include "render.h"
 #include "waves.h"
 
 namespace {
@@ -49,12 +50,12 @@ void expect_same_frames(int frames)
     static int16_t quick[scrw * scrh];
     for (int f = 0; f < frames; f++) {
         render_plain(plain);
-        for (ring_kernel = 0; ring_kernel <= best_ring_kernel(); ring_kernel++) {
+        for (int k = 0; k <= int(best_kernel()); k++) {
+            lane_kernel = Kernel(k);
             render_fast(quick);
             for (int i = 0; i < scrw * scrh; i++)
                 ASSERT_EQ(quick[i], static_cast<int16_t>(plain[i]))
-                    << "frame " << f << " kernel " << ring_kernel << " column " << i / scrh << " row "
-                    << i % scrh;
+                    << "frame " << f << " kernel " << k << " column " << i / scrh << " row " << i % scrh;
         }
         advance_phases();
     }

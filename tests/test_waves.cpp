@@ -83,18 +83,26 @@ TEST_P(WaveSynthesis, StoresItsArgumentsBack)
     EXPECT_TRUE(same_bits(wavespeeds[3], w.wav));
 }
 
-TEST_P(WaveSynthesis, DistancesDependOnTheCentreAlone)
+INSTANTIATE_TEST_SUITE_P(Cases, WaveSynthesis, ::testing::ValuesIn(wave_cases),
+                         [](const ::testing::TestParamInfo<WaveCase> &c) {
+                             return std::string(c.param.name);
+                         });
+
+// Waves with the same centre share their distances, whatever else differs.
+TEST(WaveSynthesis, DistancesDependOnTheCentreAlone)
 {
+    for (int slot : {3, 4}) {
+        xpos[slot] = 160.0f;
+        ypos[slot] = 100.0f;
+    }
+    setline(3, 50, 5, 0, 2);
+    setline(4, 120, 39.5f, 0, -2.4f);
+    EXPECT_EQ(std::memcmp(dists[3], dists[4], sizeof dists[3]), 0);
     EXPECT_TRUE(same_bits(dists[3][160][100], 0.0f));
     EXPECT_TRUE(same_bits(dists[3][163][104], 5.0f));
     EXPECT_TRUE(same_bits(dists[3][0][0], 0x1.795bf8p+7f));     // sqrt(35600)
     EXPECT_TRUE(same_bits(dists[3][319][199], 0x1.769a92p+7f)); // sqrt(35082)
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, WaveSynthesis, ::testing::ValuesIn(wave_cases),
-                         [](const ::testing::TestParamInfo<WaveCase> &c) {
-                             return std::string(c.param.name);
-                         });
 
 TEST(WaveSynthesis, NegativeSpeedNegatesEverySample)
 {
@@ -167,9 +175,9 @@ TEST(TableBuild, BuildsEnteredSlotsAndResetsTenOffsets)
     EXPECT_EQ(phasas[1], 4320.0f);
     EXPECT_EQ(lines[1][27], 50.0f);
     EXPECT_EQ(phasas[2], 0.0f); // not built
-    for (int i = 0; i < 10; i++)
+    for (int i = 0; i < movingwaves; i++)
         EXPECT_EQ(x[i], 0);
-    for (int i = 10; i < maxwaves; i++)
+    for (int i = movingwaves; i < maxwaves; i++)
         EXPECT_EQ(x[i], 7); // only ten slots are reset
 }
 

@@ -1,15 +1,11 @@
-// The frame loop's arithmetic: phase advance, fold, pixel sum, colour.
-#include <allegro.h>
+// The picture's arithmetic: phase advance, fold, pixel sum, colour.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
-#include "ripples.h"
+#include "picture.h"
 #include "support.h"
 #include "waves.h"
 
@@ -45,7 +41,7 @@ TEST_F(PhaseAdvance, OffsetSequences)
         {INFINITY, 4320.0f, {4320, 4320, 4320}},
     };
     const int ncases = int(sizeof cases / sizeof cases[0]);
-    ASSERT_LE(ncases, 10);
+    ASSERT_LE(ncases, movingwaves);
     for (int i = 0; i < ncases; i++) {
         wavespeeds[i] = cases[i].speed;
         phasas[i] = cases[i].wrap;
@@ -91,8 +87,8 @@ TEST_F(PhaseAdvance, SlotsTenToFourteenStandStill)
         phasas[i] = 4320.0f;
     }
     advance_phases();
-    EXPECT_EQ(x[9], 4320);
-    for (int i = 10; i < maxwaves; i++)
+    EXPECT_EQ(x[movingwaves - 1], 4320);
+    for (int i = movingwaves; i < maxwaves; i++)
         EXPECT_EQ(x[i], 0);
 }
 
@@ -115,14 +111,24 @@ TEST(Fold, IntoTheTableByTheWrapLength)
 
 using PixelSum = WaveTable;
 
-// Two waves whose samples at pixel (0, 0) are given, truncated per wave.
+// Two waves whose samples at pixel (0, 0) are given: truncated per wave,
+// and defined for samples that are not finite or leave the int range.
 TEST_F(PixelSum, TruncatesAfterEveryWave)
 {
     const struct {
         float first, second;
         int ht;
     } cases[] = {
-        {0.6f, 0.6f, 0}, {1.5f, -0.6f, 0}, {-0.6f, 1.5f, 1}, {-1.5f, 0.6f, 0}, {50.0f, 50.0f, 100},
+        {0.6f, 0.6f, 0},
+        {1.5f, -0.6f, 0},
+        {-0.6f, 1.5f, 1},
+        {-1.5f, 0.6f, 0},
+        {50.0f, 50.0f, 100},
+        {INFINITY, 1.0f, INT_MAX},
+        {-INFINITY, -1.0f, INT_MIN},
+        {NAN, 5.0f, 5},
+        {5.0f, NAN, 0},
+        {3e9f, 3e9f, INT_MAX},
     };
     nolines = 2;
     phasas[0] = phasas[1] = 4320.0f;
@@ -161,24 +167,6 @@ TEST_F(PixelSum, OutsideTheTableReadsEntryZero)
     }
 }
 
-TEST_F(PixelSum, NonFiniteSamplesStayDefined)
-{
-    nolines = 2;
-    phasas[0] = phasas[1] = 4320.0f;
-    const struct {
-        float first, second;
-        int ht;
-    } cases[] = {
-        {INFINITY, 1.0f, INT_MAX}, {-INFINITY, -1.0f, INT_MIN}, {NAN, 5.0f, 5}, {5.0f, NAN, 0},
-        {3e9f, 3e9f, INT_MAX},
-    };
-    for (const auto &c : cases) {
-        lines[0][0] = c.first;
-        lines[1][0] = c.second;
-        EXPECT_EQ(pixel_sum(0, 0), c.ht) << c.first << " then " << c.second;
-    }
-}
-
 TEST_F(PixelSum, NoWavesGivesMiddleGrey)
 {
     for (int n : {0, -3}) {
@@ -201,33 +189,4 @@ TEST(Colour, OnlyTheLowEightBitsSelectTheEntry)
     EXPECT_EQ(colour_index(128), 256);
 }
 
-TEST(GreyRamp, FourEntriesALevelAndTheLastOneBlack)
-{
-    RGB pal[256];
-    std::memset(pal, 0, sizeof pal);
-    grey_ramp(pal);
-    const struct {
-        int entry, level;
-    } cases[] = {{0, 0}, {3, 0}, {4, 1}, {128, 32}, {251, 62}, {252, 63}, {254, 63}, {255, 0}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(pal[c.entry].r, c.level) << c.entry;
-        EXPECT_EQ(pal[c.entry].g, c.level) << c.entry;
-        EXPECT_EQ(pal[c.entry].b, c.level) << c.entry;
-        EXPECT_EQ(pal[c.entry].filler, 0) << c.entry;
-    }
-}
-
 } // namespace
-
-// Without a graphics driver the set-up reports failure and makes no pages,
-// so nothing is ever drawn into or flipped.
-TEST(Display, FailedModeMakesNoPages)
-{
-    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-    EXPECT_FALSE(display_setup());
-    EXPECT_EQ(page1, nullptr);
-    EXPECT_EQ(page2, nullptr);
-    EXPECT_EQ(active_page, nullptr);
-    EXPECT_STRNE(allegro_error, "");
-    allegro_exit();
-}

@@ -1,0 +1,61 @@
+// The picture's arithmetic, pixel by pixel.
+#include "picture.h"
+
+#include "waves.h"
+
+// Only the moving slots advance; the others keep offset 0 for the run.
+void advance_phases()
+{
+    for (int i = 0; i < movingwaves; i++) {
+        const double w = phasas[i];
+        x[i] = trunc_int(double(x[i]) - double(wavespeeds[i]));
+        if (double(x[i]) >= w)
+            x[i] = trunc_int(double(x[i]) - w);
+        if (x[i] < 0)
+            x[i] = trunc_int(w); // set to the wrap length, not raised by it
+    }
+}
+
+// Fold an unfolded sample index back into 0..w, largest step first.
+int fold_index(int c, float w)
+{
+    const double wd = w;
+    if (3.0 * wd < c)
+        c = trunc_int(c - 3.0 * wd);
+    if (2.0 * wd < c)
+        c = trunc_int(c - 2.0 * wd);
+    if (c > wd)
+        c = trunc_int(c - wd);
+    return c;
+}
+
+// An index the fold leaves outside the table (one past its end, or beyond
+// the fold's reach) reads entry 0, which holds the wave's zero crossing.
+float sample_at(int q, int c)
+{
+    return (c >= 0 && c < nosamples) ? lines[q][c] : lines[q][0];
+}
+
+// The sum is truncated after every wave, so the waves' order matters.
+int pixel_sum(int rx, int ry)
+{
+    int ht = 0;
+    for (int q = 0; q < nolines; q++) {
+        const int c = trunc_int(double(x[q]) + double(dists[q][rx][ry]));
+        ht = trunc_int(double(ht) + double(sample_at(q, fold_index(c, phasas[q]))));
+    }
+    return ht;
+}
+
+// ht + 128 without signed overflow; only its low 8 bits reach the screen.
+int colour_index(int ht)
+{
+    return static_cast<int>(static_cast<unsigned>(ht) + 128u);
+}
+
+void render_plain(int *hts)
+{
+    for (int rx = 0; rx < scrw; rx++)
+        for (int ry = 0; ry < scrh; ry++)
+            hts[rx * scrh + ry] = pixel_sum(rx, ry);
+}

@@ -1,0 +1,38 @@
+// The display's set-up without a screen: the ramp, and a failed mode.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "display.h"
+
+TEST(GreyRamp, FourEntriesALevelAndTheLastOneBlack)
+{
+    RGB pal[256];
+    std::memset(pal, 0, sizeof pal);
+    grey_ramp(pal);
+    const struct {
+        int entry, level;
+    } cases[] = {{0, 0}, {3, 0}, {4, 1}, {128, 32}, {251, 62}, {252, 63}, {254, 63}, {255, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(pal[c.entry].r, c.level) << c.entry;
+        EXPECT_EQ(pal[c.entry].g, c.level) << c.entry;
+        EXPECT_EQ(pal[c.entry].b, c.level) << c.entry;
+        EXPECT_EQ(pal[c.entry].filler, 0) << c.entry;
+    }
+}
+
+// Without a graphics driver the set-up reports failure and makes no pages,
+// so nothing is ever drawn into or flipped.
+TEST(Display, FailedModeMakesNoPages)
+{
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    EXPECT_FALSE(display_setup());
+    EXPECT_EQ(page1, nullptr);
+    EXPECT_EQ(page2, nullptr);
+    EXPECT_EQ(active_page, nullptr);
+    EXPECT_STRNE(allegro_error, "");
+    allegro_exit();
+}
