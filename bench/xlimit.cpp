@@ -1,0 +1,148 @@
+// The least a program can pay to show these frames on X: a 320 x 200 frame
+// of 8-bit colour indices, computed once, turned through a 256-entry grey
+// look-up into a shared-memory image and put on a window every tick of a
+// 70 Hz grid, waiting each time until the server has drawn it. Runs until
+// Esc, or the close button.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int width = 320;
+constexpr int height = 200;
+constexpr long refresh_ns = 1000000000L / 70;
+
+uint8_t frame[height][width]; // colour indices, row by row
+unsigned long grey[256];      // the pixel value each index shows
+
+// The shades that the grey ramp gives, in the visual's own pixel format.
+void fill_greys(const Visual *v)
+{
+    auto place = [](unsigned long level, unsigned long mask) {
+        unsigned long shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            shift++;
+        }
+        return (level * mask / 255) << shift;
+    };
+    for (int i = 0; i < 256; i++) {
+        const unsigned long level = i == 255 ? 0 : (i / 4) * 255 / 63;
+        grey[i] = place(level, v->red_mask) | place(level, v->green_mask) | place(level, v->blue_mask);
+    }
+}
+
+// Something with the variety of a real frame: rings around two centres.
+void fill_frame()
+{
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            frame[y][x] = static_cast<uint8_t>(((x - 100) * (x - 100) + (y - 80) * (y - 80)) / 64 +
+                                               ((x - 220) * (x - 220) + (y - 130) * (y - 130)) / 97);
+}
+
+// One whole frame through the look-up into the image, whatever its depth.
+void convert(XImage *image)
+{
+    for (int y = 0; y < height; y++) {
+        char *row = image->data + y * image->bytes_per_line;
+        if (image->bits_per_pixel == 32)
+            for (int x = 0; x < width; x++)
+                reinterpret_cast<uint32_t *>(row)[x] = static_cast<uint32_t>(grey[frame[y][x]]);
+        else
+            for (int x = 0; x < width; x++)
+                XPutPixel(image, x, y, grey[frame[y][x]]);
+    }
+}
+
+void next_tick(const timespec &origin)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long since = (now.tv_sec - origin.tv_sec) * 1000000000LL + (now.tv_nsec - origin.tv_nsec);
+    const long long due = (since / refresh_ns + 1) * refresh_ns;
+    timespec until = origin;
+    until.tv_sec += static_cast<time_t>(due / 1000000000LL);
+    until.tv_nsec += static_cast<long>(due % 1000000000LL);
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+// Esc pressed or the window closed, among the events so far.
+bool asked_to_end(Display *d, Atom close)
+{
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == KeyPress && XLookupKeysym(&e.xkey, 0) == XK_Escape)
+            return true;
+        if (e.type == ClientMessage && static_cast<Atom>(e.xclient.data.l[0]) == close)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main()
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (d == nullptr || !XShmQueryExtension(d)) {
+        std::fprintf(stderr, "xlimit: needs an X display with MIT-SHM\n");
+        return 1;
+    }
+    const int s = DefaultScreen(d);
+    Visual *v = DefaultVisual(d, s);
+    fill_greys(v);
+    fill_frame();
+
+    XShmSegmentInfo shm = {};
+    XImage *image = XShmCreateImage(d, v, static_cast<unsigned>(DefaultDepth(d, s)), ZPixmap, nullptr, &shm,
+                                    width, height);
+    shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line * height), IPC_CREAT | 0600);
+    shm.shmaddr = image->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    XShmAttach(d, &shm);
+    XSync(d, False);
+    shmctl(shm.shmid, IPC_RMID, nullptr); // gone once both sides detach
+
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, width, height, 0, 0, 0);
+    Atom close = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, w, &close, 1);
+    XStoreName(d, w, "xlimit");
+    XSelectInput(d, w, KeyPressMask | StructureNotifyMask);
+    XMapWindow(d, w);
+    // Keys come to the window however the pointer lies, as to a game's.
+    XEvent e;
+    do
+        XWindowEvent(d, w, StructureNotifyMask, &e);
+    while (e.type != MapNotify);
+    XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    const GC gc = XCreateGC(d, w, 0, nullptr);
+
+    timespec origin;
+    clock_gettime(CLOCK_MONOTONIC, &origin);
+    while (!asked_to_end(d, close)) {
+        convert(image);
+        XShmPutImage(d, w, gc, image, 0, 0, 0, 0, width, height, False);
+        XSync(d, False);
+        next_tick(origin);
+    }
+    XShmDetach(d, &shm);
+    shmdt(shm.shmaddr);
+    XCloseDisplay(d);
+    return 0;
+}
