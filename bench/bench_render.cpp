@@ -4,8 +4,10 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <string>
@@ -70,6 +72,38 @@ void BM_PlainSums(benchmark::State &state)
     sums<int, render_plain>(state, plainsums);
 }
 
+// Wave by wave through the folded table: what processors without a lane
+// kernel (no SSSE3, every non-x86 machine) use.
+void BM_WaveSums(benchmark::State &state)
+{
+    example_waves(int(state.range(0)));
+    lane_kernel = Kernel::waves;
+    for (auto _ : state) {
+        render_fast(hts);
+        benchmark::DoNotOptimize(hts);
+    }
+    lane_kernel = best_kernel();
+    per_term(state);
+}
+
+// The fast sums as the program meets them: each frame after the sleep to
+// the next refresh, when other work on the machine has had the caches.
+void BM_FastSumsAfterSleep(benchmark::State &state)
+{
+    example_waves(int(state.range(0)));
+    const timespec refresh = {0, 1000000000L / 70};
+    for (auto _ : state) {
+        nanosleep(&refresh, nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        render_fast(hts);
+        benchmark::DoNotOptimize(hts);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        advance_phases();
+    }
+    per_term(state);
+}
+
 // A streaming read: 64-bit words summed, so that the loop measures the
 // reading, not the arithmetic on what is read. With four 256-bit running
 // sums where the processor has AVX2, so that the floor is read as fast as
@@ -114,9 +148,9 @@ uint64_t sum_words(const void *p, size_t bytes)
 }
 
 // The floor: one streaming read of the distance data the fast path reads
-// per wave each frame: two shuffle-index bytes per pixel (its whole
-// distance above its tile's base) and a 16-bit base per tile of 4 x 4.
-uint8_t pickplanes[maxwaves][2 * scrw * scrh];
+// per wave each frame: a shuffle-index byte per pixel (its whole distance
+// above its tile's base) and a 16-bit base per tile of 4 x 4.
+uint8_t pickplanes[maxwaves][scrw * scrh];
 uint16_t baseplanes[maxwaves][scrw * scrh / 16];
 
 void BM_StreamBound(benchmark::State &state)
@@ -172,6 +206,8 @@ void BM_WholeFrame(benchmark::State &state)
 
 BENCHMARK(BM_FastSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
 BENCHMARK(BM_PlainSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
+BENCHMARK(BM_WaveSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
+BENCHMARK(BM_FastSumsAfterSleep)->Arg(15)->UseManualTime()->Iterations(140);
 BENCHMARK(BM_StreamBound)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
 BENCHMARK(BM_StreamFloatPlanes)->Arg(15);
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
@@ -199,14 +235,19 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %12s %12s\n", "waves", "fast/plain", "fast/bound");
+    std::printf("\n%-8s %12s %12s %12s\n", "waves", "fast/plain", "fast/bound", "waves/plain");
     for (const char *n : {"1", "5", "10", "15"}) {
         const double fast = reporter.ns[std::string("BM_FastSums/") + n];
         const double plain = reporter.ns[std::string("BM_PlainSums/") + n];
         const double bound = reporter.ns[std::string("BM_StreamBound/") + n];
-        if (fast > 0 && plain > 0 && bound > 0)
-            std::printf("%-8s %12.3f %12.2f\n", n, fast / plain, fast / bound);
+        const double waves = reporter.ns[std::string("BM_WaveSums/") + n];
+        if (fast > 0 && plain > 0 && bound > 0 && waves > 0)
+            std::printf("%-8s %12.3f %12.2f %12.3f\n", n, fast / plain, fast / bound, waves / plain);
     }
+    const double slept = reporter.ns["BM_FastSumsAfterSleep/15/iterations:140/manual_time"];
+    if (slept > 0)
+        std::printf("15 waves, fast after a sleep / fast in a loop: %.2f\n",
+                    slept / reporter.ns["BM_FastSums/15"]);
     const double planes = reporter.ns["BM_StreamFloatPlanes/15"];
     if (planes > 0)
         std::printf("15 waves, fast / one read of the float distance planes: %.2f\n",

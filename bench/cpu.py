@@ -1,49 +1,128 @@
-"""Whole-process CPU of ripples while it animates under a private Xvfb,
-beside the floor program that does only what the page design does per
-frame. CPU is user + system time over wall time, read from /proc."""
+"""Whole-process CPU while animating, side by side on private Xvfb servers:
+ripples with fifteen waves; the floor program, which does per frame only
+what the page design costs through Allegro (clear, 64,000 putpixel, the
+paced flip); and the bare-X limit, which puts one precomputed frame through
+a grey look-up on the screen with MIT-SHM on the same 70 Hz grid. Ripples
+and the floor run with Allegro's default driver and with the plain window.
+
+CPU is user + system time over wall time, read from /proc, for the program
+(all its threads) and for the X server it draws on. The machine may be
+shared, so its load wanders: the programs take turns within each round,
+and each figure is the median over the rounds."""
 import os
+import statistics
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.append(os.path.join(HERE, "..", "tests"))
 import harness  # noqa: E402
+from model import Wave, frames_matching  # noqa: E402
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
-SECONDS = 10.0  # the figures wander by a tenth between runs; longer steadies them
+BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
+ROUNDS = int(os.environ.get("RIPPLES_CPU_ROUNDS", "3"))
+SECONDS = float(os.environ.get("RIPPLES_CPU_SECONDS", "10"))
+SETTLE = 1.0  # after the window appears, before measuring
+SCREEN = "1024x768x24"
+
+# Frequencies that share no short period, so that a paused picture tells
+# which frame it is among the first thousands.
+WAVES = [Wave(50, 3 + 0.37 * i, 2 + i % 3, (37 * i) % 320, (53 * i) % 200) for i in range(15)]
+ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
+DRIVERS = {"default": None, "window": "[graphics]\ngfx_card = XWIN\n"}
 
 
-def waves(n):
-    return "%d\n" % n + "".join("50 5 %d %d %d\n" % (2 + i % 3, (37 * i) % 320, (53 * i) % 200) for i in range(n))
+def programs():
+    """(name, driver, binary, answers) of every program a round runs."""
+    ripples = os.path.join(BUILD, "ripples")
+    floor = os.path.join(BUILD, "bench", "floor")
+    out = []
+    for driver in DRIVERS:
+        out.append(("ripples", driver, ripples, ANSWERS))
+        out.append(("floor", driver, floor, ""))
+    out.append(("limit", None, os.path.join(BUILD, "bench", "xlimit"), ""))
+    return out
 
 
-def measure(binary, answers, pause=False):
-    harness.BINARY = binary
-    r = harness.Ripples(answers)
+def frame_number(shown, bound):
+    found = frames_matching(WAVES, shown, bound)
+    return found[0] if len(found) == 1 else None
+
+
+def measure(name, driver, binary, answers, env=None):
+    """(program CPU, X server CPU, frames shown a second or None) of one run."""
+    x = harness.Xvfb(size=SCREEN)
+    r = harness.Ripples(binary, answers, env=env, allegro_config=DRIVERS.get(driver), x=x)
     try:
         r.wait_for_window()
-        time.sleep(1.0)
-        if pause:
+        # keys go to the window under the pointer when no window manager runs
+        x.run("xdotool", "mousemove", "--window", r.window, "10", "10")
+        time.sleep(SETTLE)
+        counted = name == "ripples"
+        if counted:  # paused pictures before and after tell how many frames were shown
+            first, first_bound = r.paused_grey(), r.frame_bound()
+            resumed = time.monotonic()
             r.press("p")
-            time.sleep(0.2)
-        c0, t0 = harness.cpu_seconds(r.proc.pid), time.monotonic()
+        t0 = time.monotonic()
+        c0, s0 = harness.cpu_seconds(r.proc.pid), harness.cpu_seconds(x.proc.pid)
         time.sleep(SECONDS)
-        return (harness.cpu_seconds(r.proc.pid) - c0) / (time.monotonic() - t0)
-    finally:
+        c1, s1 = harness.cpu_seconds(r.proc.pid), harness.cpu_seconds(x.proc.pid)
+        t1 = time.monotonic()
+        if counted:
+            last, last_bound = r.paused_grey(), r.frame_bound()
         r.end()
+    finally:
         r.stop()
+        x.stop()
+    rate = None
+    if counted:  # the model's work once the programs have stopped, off the clock
+        n0, n1 = frame_number(first, first_bound), frame_number(last, last_bound)
+        if n0 is not None and n1 is not None:
+            rate = (n1 - n0) / (t1 - resumed)  # from one key-down to the other
+    return (c1 - c0) / (t1 - t0), (s1 - s0) / (t1 - t0), rate
 
 
 def main():
-    # the floor before and after, so that a drift in the machine shows
-    floor = measure(os.path.join(BUILD, "bench", "floor"), "")
-    rows = [("15 waves", measure(os.path.join(BUILD, "ripples"), waves(15))),
-            ("1 wave", measure(os.path.join(BUILD, "ripples"), waves(1))),
-            ("15 waves, paused", measure(os.path.join(BUILD, "ripples"), waves(15), pause=True))]
-    floor = (floor + measure(os.path.join(BUILD, "bench", "floor"), "")) / 2
-    print("%-18s %8s %14s" % ("process", "CPU", "ratio to floor"))
-    print("%-18s %7.1f%% %14s" % ("floor", floor * 100, "1.00"))
-    for name, cpu in rows:
-        print("%-18s %7.1f%% %14.2f" % (name, cpu * 100, cpu / floor))
+    runs = programs()
+    results = {(name, driver): [] for name, driver, _, _ in runs}
+    for n in range(ROUNDS):
+        turn = runs[n % len(runs):] + runs[:n % len(runs)]  # a different program starts each round
+        for name, driver, binary, answers in turn:
+            got = measure(name, driver, binary, answers)
+            results[(name, driver)].append(got)
+            print("round %d  %-8s %-8s program %5.1f%%  X server %5.1f%%%s"
+                  % (n + 1, name, driver or "-", got[0] * 100, got[1] * 100,
+                     "  %.1f frames/s" % got[2] if got[2] is not None else ""), flush=True)
+
+    def median(key, i):
+        values = [v[i] for v in results[key] if v[i] is not None]
+        return statistics.median(values) if values else None
+
+    limit = (median(("limit", None), 0), median(("limit", None), 1))
+    print("\nmedian of %d interleaved rounds of %g s, %d waves, Xvfb %s, %s, %d processors"
+          % (ROUNDS, SECONDS, len(WAVES), SCREEN, cpu_model(), os.cpu_count()))
+    print("%-8s %-8s %8s %9s %8s | %8s %8s | %8s %8s | %8s"
+          % ("", "driver", "program", "X server", "both", "prog/flr", "prog/lim", "both/flr", "both/lim",
+             "frames/s"))
+    print("%-8s %-8s %7.1f%% %8.1f%% %7.1f%% |" % ("limit", "-", limit[0] * 100, limit[1] * 100,
+                                                   (limit[0] + limit[1]) * 100))
+    for driver in DRIVERS:
+        floor = (median(("floor", driver), 0), median(("floor", driver), 1))
+        for name in ("floor", "ripples"):
+            prog, xs = median((name, driver), 0), median((name, driver), 1)
+            rate = median((name, driver), 2)
+            print("%-8s %-8s %7.1f%% %8.1f%% %7.1f%% | %8.2f %8.2f | %8.2f %8.2f | %8s"
+                  % (name, driver, prog * 100, xs * 100, (prog + xs) * 100, prog / floor[0], prog / limit[0],
+                     (prog + xs) / sum(floor), (prog + xs) / sum(limit),
+                     "%.1f" % rate if rate is not None else "-"))
+
+
+def cpu_model():
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return "unknown processor"
 
 
 if __name__ == "__main__":

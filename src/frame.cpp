@@ -22,17 +22,37 @@ static void reset_keys()
         key[k] = 0;
 }
 
-void draw_frame(BITMAP *page)
+static int16_t hts[scrw * scrh]; // the frame's sums, column by column
+
+void draw_frame_in_view(BITMAP *page)
 {
-    static int16_t hts[scrw * scrh];
     render_fast(hts);
     for (int rx = 0; rx < scrw; rx++)
         for (int ry = 0; ry < scrh; ry++)
             putpixel(page, rx, ry, colour_index(hts[rx * scrh + ry]));
 }
 
+// Allegro's putpixel takes its lock and updates the X image one pixel at
+// a time, which costs far more than the sums; a page out of view can take
+// the frame row by row instead. Only writes through Allegro's calls reach
+// the X image (a store through page->line[] stays black on X11), and the
+// last row reaches it only at bmp_unwrite_line. A pixel keeps the low 8
+// bits of its colour index, as with putpixel.
+void draw_frame(BITMAP *page)
+{
+    render_fast(hts);
+    for (int ry = 0; ry < scrh; ry++) {
+        const uintptr_t row = bmp_write_line(page, ry);
+        for (int rx = 0; rx < scrw; rx++)
+            bmp_write8(row + static_cast<uintptr_t>(rx),
+                       static_cast<uint8_t>(colour_index(hts[rx * scrh + ry])));
+    }
+    bmp_unwrite_line(page);
+}
+
 void frame_loop()
 {
+    bool first = true; // drawn into page1 while it is on screen
     for (;;) {
         if (key[KEY_ESC] || close_requested || stop_signal)
             break;
@@ -42,7 +62,11 @@ void frame_loop()
         clear(active_page);
         if (p)
             advance_phases();
-        draw_frame(active_page);
+        if (first)
+            draw_frame_in_view(active_page);
+        else
+            draw_frame(active_page);
+        first = false;
         flip_pages();
     }
 }

@@ -5,5 +5,6 @@ struct BITMAP;
 
 extern int p; // animation flag: non-zero while running
 
-void draw_frame(BITMAP *page); // the whole picture into page
-void frame_loop();             // until Esc, the close button or a stop signal
+void draw_frame_in_view(BITMAP *page); // the picture into the page on screen, column by column from the left
+void draw_frame(BITMAP *page);         // the picture into a page out of view, in one pass of row writes
+void frame_loop();                     // until Esc, the close button or a stop signal

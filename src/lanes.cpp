@@ -4,7 +4,9 @@
 // window of 8 codes of the folded table, picked by a byte shuffle instead
 // of one load per pixel. Blocks of eight tiles keep their sums in
 // registers while every wave is added; the data each block reads is laid
-// out in the order it is read.
+// out in the order it is read, one byte a pixel and wave. After the sleep
+// between two frames that data comes from memory rather than the caches,
+// so its size, not the arithmetic, sets what a frame costs in the program.
 //
 // Why the lanes give the same sums as pixel_sum:
 //  1. A lane holds 4 x ht, and a sample s enters as its code
@@ -18,7 +20,7 @@
 //     strictly between the same two whole numbers as the true sum, and
 //     trunc(ht + s) is the true sum truncated toward zero.
 //  4. In lane units that is 4 x ht + code with its magnitude cut down to a
-//     multiple of 4 and its sign kept, which is lane_step.
+//     multiple of 4 and its sign kept, which is lane_step8 and lane_step16.
 //  5. Each tile's window holds every code its pixels select (prepare_tile
 //     checks it), and the window read stays inside codes[] because the
 //     base is below foldreach and the offset at most foldedoffsets.
@@ -52,10 +54,10 @@ static_assert(0x1p-40 < fracgap, "the double sum's rounding stays inside the fra
 
 // The tile data is stored block by block, and within a block wave by wave,
 // in the order the kernels read it (see tile_entry).
-uint16_t tilebase[blocks * maxwaves][blocktiles];              // smallest whole distance of each tile
-uint8_t tilepick[blocks * maxwaves][2 * blocktiles * tilelen]; // bytes 2r, 2r + 1 pick code r
-int16_t codes[maxwaves][foldlen + windowlen];                  // lane codes of the folded table
-const int16_t *codes_at_offset[maxwaves];                      // each wave's codes from its offset on
+uint16_t tilebase[blocks * maxwaves][blocktiles];          // smallest whole distance of each tile
+uint8_t tilepick[blocks * maxwaves][blocktiles * tilelen]; // byte 2r: code r's place in the window
+int16_t codes[maxwaves][foldlen + windowlen];              // lane codes of the folded table
+const int16_t *codes_at_offset[maxwaves];                  // each wave's codes from its offset on
 
 // A sample's lane code (step 1), or false where step 3 would not hold.
 bool lane_code(double s, int16_t *code)
@@ -68,13 +70,6 @@ bool lane_code(double s, int16_t *code)
         return false;
     *code = static_cast<int16_t>(4 * int(whole) + (frac > 0.0 ? 1 : frac < 0.0 ? -1 : 0));
     return true;
-}
-
-// One wave's term (step 4).
-int16_t lane_step(int16_t ht4, int16_t code)
-{
-    const int m = ht4 + code;
-    return static_cast<int16_t>(m < 0 ? -(-m & ~3) : m & ~3);
 }
 
 // Where wave q's data for a block lies.
@@ -105,25 +100,9 @@ bool prepare_tile(int q, int t, const uint16_t *wholedist)
         return false;
     const int entry = tile_entry(t / blocktiles, q), slot = t % blocktiles;
     tilebase[entry][slot] = static_cast<uint16_t>(lo);
-    for (int k = 0; k < tilelen; k++) {
-        tilepick[entry][2 * (slot * tilelen + k)] = static_cast<uint8_t>(2 * (r[k] - lo));
-        tilepick[entry][2 * (slot * tilelen + k) + 1] = static_cast<uint8_t>(2 * (r[k] - lo) + 1);
-    }
+    for (int k = 0; k < tilelen; k++)
+        tilepick[entry][slot * tilelen + k] = static_cast<uint8_t>(2 * (r[k] - lo));
     return true;
-}
-
-// A block, one lane at a time: what the vector kernels do, written plainly.
-void sum_block_portable(int16_t *hts, int block)
-{
-    int16_t ht4[blocktiles * tilelen] = {};
-    for (int q = 0; q < nolines; q++) {
-        const uint16_t *base = tilebase[tile_entry(block, q)];
-        const uint8_t *pick = tilepick[tile_entry(block, q)];
-        for (int i = 0; i < blocktiles * tilelen; i++)
-            ht4[i] = lane_step(ht4[i], codes_at_offset[q][base[i / tilelen] + pick[2 * i] / 2]);
-    }
-    for (int i = 0; i < blocktiles * tilelen; i++)
-        hts[tile_pixel(block * blocktiles + i / tilelen, i % tilelen)] = static_cast<int16_t>(ht4[i] / 4);
 }
 
 #ifdef RIPPLES_X86
@@ -138,7 +117,8 @@ template <typename V> const V *as_vectors(const void *p)
     return static_cast<const V *>(p);
 }
 
-// lane_step on eight lanes: the magnitude cut to a multiple of 4, the sign put back.
+// One wave's term (step 4) on eight lanes: the magnitude cut to a
+// multiple of 4, the sign put back.
 __attribute__((target("ssse3"))) __m128i lane_step8(__m128i ht4, __m128i code)
 {
     const __m128i m = _mm_add_epi16(ht4, code);
@@ -163,8 +143,10 @@ __attribute__((target("ssse3"))) void sum_block_ssse3(int16_t *hts, int block)
         const __m128i *pick = as_vectors<__m128i>(tilepick[tile_entry(block, q)]);
         for (int j = 0; j < blocktiles; j++) {
             const __m128i w = _mm_loadu_si128(as_vectors<__m128i>(codes_at_offset[q] + base[j]));
-            left[j] = lane_step8(left[j], _mm_shuffle_epi8(w, _mm_loadu_si128(pick + 2 * j)));
-            right[j] = lane_step8(right[j], _mm_shuffle_epi8(w, _mm_loadu_si128(pick + 2 * j + 1)));
+            const __m128i low = _mm_loadu_si128(pick + j); // byte 2r of each lane's code
+            const __m128i high = _mm_add_epi8(low, _mm_set1_epi8(1));
+            left[j] = lane_step8(left[j], _mm_shuffle_epi8(w, _mm_unpacklo_epi8(low, high)));
+            right[j] = lane_step8(right[j], _mm_shuffle_epi8(w, _mm_unpackhi_epi8(low, high)));
         }
     }
     for (int j = 0; j < blocktiles; j++) {
@@ -174,7 +156,7 @@ __attribute__((target("ssse3"))) void sum_block_ssse3(int16_t *hts, int block)
     }
 }
 
-// lane_step on sixteen lanes.
+// lane_step8 on sixteen lanes.
 __attribute__((target("avx2"))) __m256i lane_step16(__m256i ht4, __m256i code)
 {
     const __m256i m = _mm256_add_epi16(ht4, code);
@@ -182,11 +164,18 @@ __attribute__((target("avx2"))) __m256i lane_step16(__m256i ht4, __m256i code)
 }
 
 // A tile's sixteen codes: its window in both 128-bit halves, since the
-// byte shuffle works within each half.
-__attribute__((target("avx2"))) __m256i tile_codes(const int16_t *w, const __m256i *pick)
+// byte shuffle works within each half. Each lane's pick byte 2r becomes
+// the pair 2r, 2r + 1 that selects its 16-bit code: the first eight picks
+// in the low half, the last eight in the high half.
+__attribute__((target("avx2"))) __m256i tile_codes(const int16_t *w, const __m128i *pick)
 {
+    const __m256i pair_of = _mm256_setr_epi8(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, //
+                                             8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+    const __m256i second = _mm256_set1_epi16(0x0100); // adds 1 to the pair's second byte
+    const __m256i picks = _mm256_broadcastsi128_si256(_mm_loadu_si128(pick));
+    const __m256i pairs = _mm256_add_epi8(_mm256_shuffle_epi8(picks, pair_of), second);
     const __m256i both = _mm256_broadcastsi128_si256(_mm_loadu_si128(as_vectors<__m128i>(w)));
-    return _mm256_shuffle_epi8(both, _mm256_loadu_si256(pick));
+    return _mm256_shuffle_epi8(both, pairs);
 }
 
 // Two tiles, one above the other, 4 x ht to ht: eight rows of each of
@@ -210,7 +199,7 @@ __attribute__((target("avx2"))) void sum_block_avx2(int16_t *hts, int block)
     for (int q = 0; q < nolines; q++) {
         const int16_t *w = codes_at_offset[q];
         const uint16_t *base = tilebase[tile_entry(block, q)];
-        const __m256i *pick = as_vectors<__m256i>(tilepick[tile_entry(block, q)]);
+        const __m128i *pick = as_vectors<__m128i>(tilepick[tile_entry(block, q)]);
         h0 = lane_step16(h0, tile_codes(w + base[0], pick));
         h1 = lane_step16(h1, tile_codes(w + base[1], pick + 1));
         h2 = lane_step16(h2, tile_codes(w + base[2], pick + 2));
@@ -228,20 +217,18 @@ __attribute__((target("avx2"))) void sum_block_avx2(int16_t *hts, int block)
 }
 #endif
 
+// Only x86 processors have lane kernels; elsewhere best_kernel() never
+// names one, so the renderer does not come here.
 void sum_block(int16_t *hts, int block, Kernel kernel)
 {
-    switch (kernel) {
 #ifdef RIPPLES_X86
-    case Kernel::avx2:
+    if (kernel == Kernel::avx2)
         sum_block_avx2(hts, block);
-        break;
-    case Kernel::ssse3:
+    else
         sum_block_ssse3(hts, block);
-        break;
+#else
+    (void)hts, (void)block, (void)kernel;
 #endif
-    default:
-        sum_block_portable(hts, block);
-    }
 }
 
 } // namespace

@@ -47,12 +47,6 @@ int pixel_sum(int rx, int ry)
     return ht;
 }
 
-// ht + 128 without signed overflow; only its low 8 bits reach the screen.
-int colour_index(int ht)
-{
-    return static_cast<int>(static_cast<unsigned>(ht) + 128u);
-}
-
 void render_plain(int *hts)
 {
     for (int rx = 0; rx < scrw; rx++)

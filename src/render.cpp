@@ -61,7 +61,8 @@ void prepare_wave(int q)
         peak[q] = std::isfinite(s) ? std::fmax(peak[q], std::fabs(double(s))) : INFINITY;
     for (int u = 0; u < foldlen; u++)
         folded[q][u] = sample_at(q, fold_index(u, phasas[q]));
-    in_lanes[q] = in_folded_reach[q] && prepare_lanes(q, folded[q], wholedist[q]);
+    in_lanes[q] =
+        best_kernel() != Kernel::waves && in_folded_reach[q] && prepare_lanes(q, folded[q], wholedist[q]);
 }
 
 // Every wave in the 16-bit lanes, or none. Each wave's term adds at most
@@ -124,7 +125,7 @@ Kernel best_kernel()
     if (__builtin_cpu_supports("ssse3"))
         return Kernel::ssse3;
 #endif
-    return Kernel::portable;
+    return Kernel::waves;
 }
 
 void prepare_render()
@@ -136,7 +137,7 @@ void prepare_render()
 
 void render_fast(int16_t *hts)
 {
-    if (all_in_lanes())
+    if (lane_kernel != Kernel::waves && all_in_lanes())
         render_lanes(hts, lane_kernel);
     else
         render_waves(hts);

@@ -8,11 +8,12 @@
 constexpr int foldedoffsets = 4330;
 constexpr int foldreach = 2048;
 
-// The 16-bit lane kernels, slowest to fastest; the processor decides which
-// of them can run.
-enum class Kernel { portable, ssse3, avx2 };
-extern Kernel lane_kernel; // the kernel render_fast uses
-Kernel best_kernel();      // the fastest kernel this processor runs
+// How render_fast sums, slowest to fastest: wave by wave through the folded
+// table, or in 16-bit lanes with one of the vector kernels; the processor
+// decides which of them can run.
+enum class Kernel { waves, ssse3, avx2 };
+extern Kernel lane_kernel; // the way render_fast takes
+Kernel best_kernel();      // the fastest way this processor runs
 
 void prepare_render();          // the tables of the entered waves, after build_tables
 void render_fast(int16_t *hts); // each sum's low 16 bits, all its colour needs: hts[rx * scrh + ry]
