@@ -41,8 +41,9 @@ void build(const std::vector<W> &waves, const std::vector<int> &offsets)
     prepare_render();
 }
 
-// Render a few frames both ways, with every kernel this processor has,
-// advancing the phases between them. The fast renderer keeps each sum's low
+// Render a few frames both ways, in every way of summing this processor
+// has (wave by wave, then each lane kernel), advancing the phases between
+// them. The fast renderer keeps each sum's low
 // 16 bits, which hold its colour.
 void expect_same_frames(int frames)
 {
