@@ -205,6 +205,9 @@ class Ripples:
                 raise AssertionError("ripples ended before its window appeared: " + self.stderr())
             return viewable_window(self.x)
         self.window = wait_until(shown, timeout, "no 320x200 window appeared", every=0.05)
+        # Without a window manager the keyboard follows the pointer: rest it
+        # on the window, as a user would, so that the keys typed reach it.
+        self.x.run("xdotool", "mousemove", "--window", self.window, "160", "100")
 
     def press(self, keyname):
         press(self.x, keyname)
