@@ -238,8 +238,10 @@ class Ripples:
     def drawn_grey(self, timeout=20):
         """The picture once the program has drawn one: a new window is black
         until its first frame is shown."""
-        return wait_until(lambda: [g for g in [self.grey()] if any(g)], timeout,
-                          "the window stayed black", every=0)[0]
+        def drawn():
+            shown = self.grey()
+            return (shown,) if any(shown) else None
+        return wait_until(drawn, timeout, "the window stayed black", every=0)[0]
 
     def still_grey(self, timeout=20):
         """The picture once two grabs in a row are the same."""
