@@ -334,14 +334,17 @@ class Terminal:
         return int(self.tmux("display-message", "-p", "-t", "t", "#{pane_pid}"))
 
     def command_pid(self):
-        """The process the pane's shell runs: the program, while it does."""
-        shell = self.pane_pid()
+        """The program's process: the pane's own, or the one its shell runs
+        when there is shell text after the program."""
+        pane = self.pane_pid()
+        if os.path.basename(os.readlink("/proc/%d/exe" % pane)) not in ("sh", "dash", "bash"):
+            return pane
 
         def child():
-            with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+            with open("/proc/%d/task/%d/children" % (pane, pane)) as f:
                 pids = f.read().split()
             return int(pids[0]) if pids else None
-        return wait_until(child, 10, "the pane runs no command")
+        return wait_until(child, 10, "the pane's shell runs no command")
 
     def ended(self, timeout=10):
         """How the command ended: (exit status, signal), once it has."""
