@@ -1,11 +1,15 @@
 // ripples: the interference of circular waves, in shades of grey.
 #include <allegro.h>
 
+#include "options.h"
 #include "ripples.h"
 #include "waves.h"
 
-int main()
+int main(int argc, char **argv)
 {
+    int status = handle_options(argc, argv, stdout, stderr);
+    if (status >= 0)
+        return status;
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;

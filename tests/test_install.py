@@ -24,7 +24,7 @@ class Install(unittest.TestCase):
                 self.assertIn(heading, text)
             self.assertIn('echo "1 50 5 2 160 100" | ripples', text)
 
-            harness.BINARY = os.path.join(prefix, "bin", "ripples")
+            harness.BINARY = os.path.join(prefix, "games", "ripples")
             r = harness.Ripples("1 50 5 2 160 100")
             self.addCleanup(r.stop)
             r.wait_for_window()
