@@ -11,7 +11,7 @@ namespace {
 const int exit_usage = 2; // an argument the program does not know
 
 const char usage[] = "Usage: ripples [--help | --version]\n"
-                     "Animate the interference of circular waves on a 320x200 screen in shades of grey.\n"
+                     "Animate the interference of circular waves on a 320x200 screen, in grey.\n"
                      "\n"
                      "Asks on the terminal how many waves to show (up to 15) and, for each, its\n"
                      "amplitude, frequency, speed and centre; answers may be typed ahead on one\n"
