@@ -61,13 +61,15 @@ screenshots: configure
 
 # The Debian package, ./ripples_<version>_<arch>.deb, with the unit tests run
 # (DEB_BUILD_OPTIONS=nocheck skips them). It is built from a copy of the
-# tracked files in $(DEBBUILD)/, as dpkg-buildpackage writes beside the tree.
+# tree's files in $(DEBBUILD)/ (those git tracks or would add, so no build
+# directories), as dpkg-buildpackage writes beside the tree it builds.
 DEBBUILD ?= build-deb
 DEB_PACKAGES := $(RUN_PACKAGES) libx11-dev dpkg-dev debhelper googletest libgtest-dev libbenchmark-dev python3
 deb:
 	$(call install_missing,$(DEB_PACKAGES))
 	rm -rf $(DEBBUILD) && mkdir -p $(DEBBUILD)/ripples
-	git ls-files -z | tar --null -T - -cf - | tar -xf - -C $(DEBBUILD)/ripples
+	git ls-files -z --cached --others --exclude-standard | \
+	    tar --null --ignore-failed-read -T - -cf - | tar -xf - -C $(DEBBUILD)/ripples
 	cd $(DEBBUILD)/ripples && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -b -us -uc
 	cp $(DEBBUILD)/ripples_*.deb .
