@@ -23,7 +23,7 @@ class Install(unittest.TestCase):
                 self.assertIn(heading, text)
             self.assertIn('echo "1 50 5 2 160 100" | ripples', text)
 
-            r = harness.Ripples(os.path.join(prefix, "bin", "ripples"), "1 50 5 2 160 100")
+            r = harness.Ripples(os.path.join(prefix, "games", "ripples"), "1 50 5 2 160 100")
             self.addCleanup(r.stop)
             r.wait_for_window()
             harness.wait_until(lambda: len(set(r.grey())) > 1, 20, "the rings are never drawn")
