@@ -4,13 +4,17 @@ byte. Usage: compare_dumps.py NAME REFERENCE OTHER
 One difference is allowed, and counted in the report: a float that is not a
 number in both files may differ in its sign bit. Processors choose the sign
 of a NaN they make (0 x inf gives -NaN on x86, +NaN on ARM); the program
-never shows a NaN's sign, as trunc_int turns every NaN into 0."""
+never shows a NaN's sign, as trunc_int turns every NaN into 0.
+
+The double records (the sample formula before its rounding to float) are
+not compared, only counted: libm's sin may differ by an ulp between
+processors and implementations, and the report says how often it did."""
 import array
 import struct
 import sys
 
 HEAD = struct.Struct("=24sc3xI")
-SIZES = {b"f": 4, b"i": 4, b"h": 2}
+SIZES = {b"f": 4, b"i": 4, b"h": 2, b"d": 8}
 SIGN = 0x80000000
 
 
@@ -53,18 +57,23 @@ def compare(name, reference, other):
         print("%s: the dumps hold different records" % name)
         return False
     bad = []
-    nan_signs = 0
+    nan_signs = raw = raw_differ = 0
     for (label, kind, a), (_, _, b) in zip(mine, theirs):
+        if kind == b"d":
+            xs, ys = array.array("d", a), array.array("d", b)
+            raw += len(xs)
+            raw_differ += sum(1 for x, y in zip(xs, ys) if x != y and not (x != x and y != y))
+            continue
         if a == b:
             continue
         differ, nan_sign = differences(kind, a, b)
         nan_signs += nan_sign
         if differ:
             bad.append("%s (%d)" % (label, differ))
-    values = sum(len(d) // SIZES[k] for _, k, d in mine)
-    print("%s: %d records, %d values; %d records differ%s; %d NaNs differ only in their sign "
-          "(allowed)" % (name, len(mine), values, len(bad), (": " + ", ".join(bad[:12])) if bad else "",
-                         nan_signs))
+    values = sum(len(d) // SIZES[k] for _, k, d in mine if k != b"d")
+    print("%s: %d values compared, %d records differ%s; %d NaNs differ only in their sign (allowed); "
+          "%d of %d double sine products differ before their rounding to float (not compared)"
+          % (name, values, len(bad), (": " + ", ".join(bad[:12])) if bad else "", nan_signs, raw_differ, raw))
     return not bad
 
 

@@ -2,17 +2,19 @@
 // that builds for different processors can be compared byte for byte:
 // each wave's period, wrap length, sample table and distance field, and a
 // few frames' phase offsets and pixel sums from the plain and the fast
-// paths. Usage: dump_tables FILE
+// paths. Beside them, for information, the sample formula's double values
+// before they are rounded to float, which show where libm's sin differs.
+// Usage: dump_tables FILE
 //
 // The file is a sequence of records, each a 24-byte label, a type byte
-// ('f' float, 'i' 32-bit int, 'h' 16-bit int), three zero bytes, a 32-bit
-// count and that many values, all in the processor's own byte order.
-#include <cinttypes>
+// ('f' float, 'i' 32-bit int, 'h' 16-bit int, 'd' double), three zero
+// bytes, a 32-bit count and that many values, all in the processor's own
+// byte order.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -132,6 +134,17 @@ void floats(const char *label, const float *v, size_t n)
     record(label, 'f', v, n, sizeof *v);
 }
 
+// The samples as setline computes them (the start offset is 0), before
+// they are rounded to float.
+void raw_samples(const char *label, int q)
+{
+    static double raw[nosamples];
+    const double k = angular_step(nums[q], wavespeeds[q]);
+    for (int xx = 0; xx < nosamples; xx++)
+        raw[xx] = std::sin(double(xx) * k) * double(amps[q]);
+    record(label, 'd', raw, nosamples, sizeof raw[0]);
+}
+
 void dump_set(int s, const std::vector<WaveParams> &set)
 {
     zero_wave_table();
@@ -155,6 +168,8 @@ void dump_set(int s, const std::vector<WaveParams> &set)
         floats(label, &phasas[q], 1);
         std::snprintf(label, sizeof label, "s%d w%d lines", s, q);
         floats(label, lines[q], nosamples);
+        std::snprintf(label, sizeof label, "s%d w%d raw sines", s, q);
+        raw_samples(label, q);
         std::snprintf(label, sizeof label, "s%d w%d dists", s, q);
         floats(label, &dists[q][0][0], size_t(scrw) * scrh);
     }
