@@ -23,6 +23,12 @@ class CrossSmoke(unittest.TestCase):
         r = Ripples(BINARY, answers)
         self.addCleanup(r.stop)
         r.wait_for_window(timeout=60)
+
+        def grey_shown():  # the window may show before the grey ramp is loaded
+            shot = r.grab()
+            return shot[0::3] == shot[1::3] == shot[2::3]
+
+        wait_until(grey_shown, 60, "the window never showed a grey picture")
         first = r.grey()
         wait_until(lambda: r.grey() != first, 60, "the rings never moved")
         r.press("p")
