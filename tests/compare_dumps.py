@@ -57,6 +57,7 @@ def compare(name, reference, other):
         print("%s: the dumps hold different records" % name)
         return False
     bad = []
+    nan_where = []
     nan_signs = raw = raw_differ = 0
     for (label, kind, a), (_, _, b) in zip(mine, theirs):
         if kind == b"d":
@@ -68,12 +69,15 @@ def compare(name, reference, other):
             continue
         differ, nan_sign = differences(kind, a, b)
         nan_signs += nan_sign
+        if nan_sign:
+            nan_where.append(label)
         if differ:
             bad.append("%s (%d)" % (label, differ))
     values = sum(len(d) // SIZES[k] for _, k, d in mine if k != b"d")
-    print("%s: %d values compared, %d records differ%s; %d NaNs differ only in their sign (allowed); "
+    print("%s: %d values compared, %d records differ%s; %d NaNs differ only in their sign (allowed)%s; "
           "%d of %d double sine products differ before their rounding to float (not compared)"
-          % (name, values, len(bad), (": " + ", ".join(bad[:12])) if bad else "", nan_signs, raw_differ, raw))
+          % (name, values, len(bad), (": " + ", ".join(bad[:12])) if bad else "", nan_signs,
+             (" in " + ", ".join(nan_where)) if nan_where else "", raw_differ, raw))
     return not bad
 
 
