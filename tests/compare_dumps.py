@@ -13,7 +13,7 @@ import array
 import struct
 import sys
 
-HEAD = struct.Struct("=24sc3xI")
+HEAD = struct.Struct("=32sc3xI")
 SIZES = {b"f": 4, b"i": 4, b"h": 2, b"d": 8}
 SIGN = 0x80000000
 

@@ -6,7 +6,7 @@
 // before they are rounded to float, which show where libm's sin differs.
 // Usage: dump_tables FILE
 //
-// The file is a sequence of records, each a 24-byte label, a type byte
+// The file is a sequence of records, each a 32-byte label, a type byte
 // ('f' float, 'i' 32-bit int, 'h' 16-bit int, 'd' double), three zero
 // bytes, a 32-bit count and that many values, all in the processor's own
 // byte order.
@@ -119,27 +119,40 @@ constexpr int shown_frames[] = {1, 2, 97, 2161};
 
 FILE *out;
 
-using Label = char[24]; // with its terminating zero
+constexpr size_t labelsize = 32; // with at least one terminating zero
 
-void record(const char *label, char type, const void *values, size_t count, size_t size)
+struct Label {
+    char text[labelsize];
+};
+
+// "s3 w1 lines": wave set 3, its wave 1's sample table; "s3 f97 x": the
+// phase offsets of set 3 in frame 97.
+Label label(int set, char part, int n, const char *what)
 {
-    char head[32] = {};
-    std::memcpy(head, label, std::strlen(label)); // shorter than 24: see Label
-    head[24] = type;
+    Label l = {};
+    std::snprintf(l.text, sizeof l.text, "s%d %c%d %s", set, part, n, what);
+    return l;
+}
+
+void record(const Label &label, char type, const void *values, size_t count, size_t size)
+{
+    char head[labelsize + 8] = {}; // label, type, three zeros, count
+    std::memcpy(head, label.text, labelsize);
+    head[labelsize] = type;
     const auto n = static_cast<uint32_t>(count);
-    std::memcpy(head + 28, &n, 4);
+    std::memcpy(head + labelsize + 4, &n, sizeof n);
     std::fwrite(head, 1, sizeof head, out);
     std::fwrite(values, size, count, out);
 }
 
-void floats(const char *label, const float *v, size_t n)
+void floats(const Label &label, const float *v, size_t n)
 {
     record(label, 'f', v, n, sizeof *v);
 }
 
 // The samples as setline computes them (the start offset is 0), before
 // they are rounded to float.
-void raw_samples(const char *label, int q)
+void raw_samples(const Label &label, int q)
 {
     static double raw[nosamples];
     const double k = angular_step(nums[q], wavespeeds[q]);
@@ -163,18 +176,12 @@ void dump_set(int s, const std::vector<WaveParams> &set)
     reset_phases();
     prepare_render();
 
-    Label label;
     for (int q = 0; q < nolines; q++) {
-        std::snprintf(label, sizeof label, "s%d w%d phases", s, q);
-        floats(label, &phases[q], 1);
-        std::snprintf(label, sizeof label, "s%d w%d phasas", s, q);
-        floats(label, &phasas[q], 1);
-        std::snprintf(label, sizeof label, "s%d w%d lines", s, q);
-        floats(label, lines[q], nosamples);
-        std::snprintf(label, sizeof label, "s%d w%d raw sines", s, q);
-        raw_samples(label, q);
-        std::snprintf(label, sizeof label, "s%d w%d dists", s, q);
-        floats(label, &dists[q][0][0], size_t(scrw) * scrh);
+        floats(label(s, 'w', q, "phases"), &phases[q], 1);
+        floats(label(s, 'w', q, "phasas"), &phasas[q], 1);
+        floats(label(s, 'w', q, "lines"), lines[q], nosamples);
+        raw_samples(label(s, 'w', q, "raw sines"), q);
+        floats(label(s, 'w', q, "dists"), &dists[q][0][0], size_t(scrw) * scrh);
     }
 
     static int plain[scrw * scrh];
@@ -185,12 +192,9 @@ void dump_set(int s, const std::vector<WaveParams> &set)
             advance_phases();
         render_plain(plain);
         render_fast(fast);
-        std::snprintf(label, sizeof label, "s%d f%d x", s, frame);
-        record(label, 'i', x, maxwaves, sizeof x[0]);
-        std::snprintf(label, sizeof label, "s%d f%d plain", s, frame);
-        record(label, 'i', plain, std::size(plain), sizeof plain[0]);
-        std::snprintf(label, sizeof label, "s%d f%d fast", s, frame);
-        record(label, 'h', fast, std::size(fast), sizeof fast[0]);
+        record(label(s, 'f', frame, "x"), 'i', x, maxwaves, sizeof x[0]);
+        record(label(s, 'f', frame, "plain"), 'i', plain, std::size(plain), sizeof plain[0]);
+        record(label(s, 'f', frame, "fast"), 'h', fast, std::size(fast), sizeof fast[0]);
     }
 }
 

@@ -69,7 +69,7 @@ for a in $ARCHES; do
     rm -rf "$root"
     mkdir -p "$root"
     deb=$(mktemp -d)
-    chmod 755 "$deb" # apt downloads as its own user
+    [ "$(id -u)" != 0 ] || chown _apt "$deb" 2>/dev/null || true # apt downloads as its own user
     (cd "$deb" && apt-get -q download "liballegro4-dev:$a=$version")
     dpkg-deb -x "$deb"/liballegro4-dev_*.deb "$root"
     rm -rf "$deb"
