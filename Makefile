@@ -27,7 +27,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deb icon run program test bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
+.PHONY: deb icon run program test test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
 # The program alone, in a build of its own, so that the test build keeps
 # its configuration.
@@ -46,6 +46,13 @@ test: configure configure-san configure-fuzz
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error
 	cd $(SANBUILD) && ctest --output-on-failure --no-tests=error -LE timing
 	cd $(FUZZBUILD) && ctest --output-on-failure --no-tests=error
+
+# The unit tests, a dump of the tables and frames compared with this build's,
+# and one run of the program, for arm64, armhf and i386 with Debian's cross
+# toolchains and qemu-user. Adds those architectures to dpkg and installs
+# their packages first (see tools/cross-setup.sh).
+test-cross: configure
+	tools/test-cross.sh $(BUILD) $(JOBS)
 
 # Fuzz for FUZZ_SECONDS on every core, then fold what was found into the
 # committed corpus.
@@ -116,4 +123,4 @@ configure-fuzz: test-deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) build-cross
