@@ -55,8 +55,6 @@ def measure(name, driver, binary, answers, env=None):
     r = harness.Ripples(binary, answers, env=env, allegro_config=DRIVERS.get(driver), x=x)
     try:
         r.wait_for_window()
-        # keys go to the window under the pointer when no window manager runs
-        x.run("xdotool", "mousemove", "--window", r.window, "10", "10")
         time.sleep(SETTLE)
         counted = name == "ripples"
         if counted:  # paused pictures before and after tell how many frames were shown
