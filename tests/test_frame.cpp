@@ -143,7 +143,8 @@ protected:
     {
         for (int rx = 0; rx < scrw; rx++)
             for (int ry = 0; ry < scrh; ry++)
-                ASSERT_EQ(r.page->line[ry][rx], r.want[size_t(rx * scrh + ry)]) << "column " << rx << " row " << ry;
+                ASSERT_EQ(r.page->line[ry][rx], r.want[size_t(rx * scrh + ry)])
+                    << "column " << rx << " row " << ry;
     }
 };
 
