@@ -34,7 +34,7 @@ void draw_frame(BITMAP *page)
 void frame_loop()
 {
     for (;;) {
-        if (key[KEY_ESC] || close_requested || stop_signal)
+        if (key[KEY_ESC] || close_requested || stop_signal || display_failed)
             break;
         if (key[KEY_P])
             p = p ? 0 : 1;
