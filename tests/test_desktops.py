@@ -323,11 +323,15 @@ class TypedAhead(unittest.TestCase):
         term.wait_for("How many waves would you like ?")
         term.type("1 50 5 2 160 100", "Enter")
         wait_until(lambda: viewable_window(x), 20, "no 320x200 window appeared")
-        screen = term.wait_for("Enter the Y position of the wave : (0 to 200) eg. 100 :")
-        self.assertEqual(screen.count("Enter some information about wave number : 1"), 1)
+        # The pane wraps the prompts at its width: read it as one text.
+        last = harness.WAVE_PROMPTS[-1].rstrip()
+        text = wait_until(lambda: [t for t in ["".join(term.screen().splitlines())] if last in t], 10,
+                          "the prompts are not on the pane while the picture is up")[0]
+        self.assertEqual(text.count("Enter some information about wave number : 1"), 1, text)
         for prompt in harness.WAVE_PROMPTS:
-            self.assertEqual(screen.count(prompt.rstrip()), 1, prompt)
-        self.assertIsNone(re.search(r"exit status", screen), "the picture must still be up")
+            self.assertEqual(text.count(prompt.rstrip()), 1, prompt)
+        self.assertTrue(viewable_window(x), "the picture must still be up")
+        self.assertNotIn("exit status", text)
 
         def ended():
             if "exit status" in term.screen():
@@ -335,8 +339,9 @@ class TypedAhead(unittest.TestCase):
             harness.press(x, "Escape")
             return False
         wait_until(ended, 20, "Esc did not end ripples", every=0.2)
-        lines = [line for line in term.screen().splitlines() if line.strip()]
-        self.assertEqual(lines[-1], "exit status 0", "the shell's output starts on a line of its own")
+        # Nothing more is written: the bytes are the same, only sooner.
+        after = "".join(term.screen().splitlines())
+        self.assertTrue(after.endswith(harness.WAVE_PROMPTS[-1] + "exit status 0"), after)
 
 
 if __name__ == "__main__":
