@@ -79,7 +79,8 @@ static int refused_request(Display *dpy, XErrorEvent *e)
     else
         snprintf(request, sizeof request, "extension request %d.%d", e->request_code, e->minor_code);
     snprintf(error_line, sizeof error_line, "ripples: %s (X error %s in %s)\n",
-             window_gone(e) ? "the window was destroyed by another program" : "the X server refused a request",
+             window_gone(e) ? "the window was destroyed by another program"
+                            : "the X server refused a request",
              what, request);
     display_failed = true;
     return 0;
@@ -99,7 +100,7 @@ void report_display_failure()
 
 // Allegro takes its driver from any gfx_card... entry of its configuration
 // (gfx_card, gfx_cardw, gfx_card_320x200x8, gfx_card1, ...).
-static bool config_names_driver()
+bool config_names_driver()
 {
     const char **names = nullptr;
     const int n = list_config_entries("graphics", &names);

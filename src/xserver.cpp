@@ -10,7 +10,7 @@
 #include <sys/shm.h>
 
 #include <atomic>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 static std::atomic<bool> shared_memory_refused;
@@ -130,11 +130,12 @@ static bool shared_memory_works(Display *dpy)
     if (img == nullptr)
         return false;
     bool works = false;
-    info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(img->height),
-                        IPC_CREAT | 0600);
+    info.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(img->height),
+               IPC_CREAT | 0600);
     if (info.shmid != -1) {
         void *at = shmat(info.shmid, nullptr, 0);
-        if (at != reinterpret_cast<void *>(-1)) {
+        if (reinterpret_cast<intptr_t>(at) != -1) { // shmat's failure value is (void *)-1
             info.shmaddr = img->data = static_cast<char *>(at);
             works = shared_images_arrive(dpy, img, &info) && !probe_error;
             shmdt(at);
