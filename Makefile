@@ -12,7 +12,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
-                 clang-format clang-tidy cppcheck man-db weston xwayland openbox wmctrl
+                 clang-format clang-tidy cppcheck man-db weston xwayland openbox wmctrl \
+                 xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 
 # Install those of the given Debian packages that are not installed yet.
 define install_missing

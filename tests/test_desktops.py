@@ -129,6 +129,78 @@ class Openbox:
         self.home.cleanup()
 
 
+# A screen of 1024x768 that the full-screen driver can switch to a mode
+# near 320x200, as on a real desktop.
+XORG_DUMMY_CONFIG = """\
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 16384
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1024x768" "800x600" "640x480" "640x350"
+    EndSubSection
+EndSection
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+EndSection
+"""
+
+
+class XorgDummy:
+    """A real Xorg server on its dummy video driver, with its configuration
+    and log in a directory of its own; it shares the console rather than
+    taking a terminal of its own. Like an X server object of the harness."""
+
+    def __init__(self):
+        needs("Xorg", "xvidtune")
+        if not os.path.exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"):
+            raise unittest.SkipTest("Xorg's dummy video driver is not installed")
+        self.dir = tempfile.TemporaryDirectory()
+        config = os.path.join(self.dir.name, "xorg.conf")
+        with open(config, "w") as f:
+            f.write(XORG_DUMMY_CONFIG)
+        os.mkdir(os.path.join(self.dir.name, "conf.d"))
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xorg", "-config", config, "-configdir", os.path.join(self.dir.name, "conf.d"),
+             "-logfile", os.path.join(self.dir.name, "Xorg.log"), "-displayfd", str(w),
+             "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.wait(timeout=10)
+            self.dir.cleanup()
+            raise unittest.SkipTest("Xorg cannot start here (status %s)" % self.proc.returncode)
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        wait_until(lambda: self.run("xdpyinfo").returncode == 0, 20, "Xorg takes no clients")
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def mode(self):
+        """The name of the video mode the screen shows now."""
+        return self.run("xvidtune", "-show").stdout.split('"')[1]
+
+    def stop(self):
+        stop_process(self.proc)
+        self.dir.cleanup()
+
+
 def send_key(x, window, keyname):
     """A key held down for more than a frame, sent to the window itself: the
     headless compositor has no keyboard of its own."""
@@ -284,6 +356,35 @@ class DestroyedWindow(unittest.TestCase):
                 err = r.stderr()
                 self.assertTrue(one_line(err), repr(err))
                 self.assertIn("window", err)
+
+
+class FullScreenOnXorg(unittest.TestCase):
+    """The full-screen driver switches a real Xorg screen's mode and holds
+    its keyboard; however the run ends, short of SIGKILL, the mode is
+    given back."""
+
+    def test_every_end_gives_back_the_mode(self):
+        x = XorgDummy()
+        self.addCleanup(x.stop)
+        before = x.mode()
+        ends = (("Esc", lambda r: r.press("Escape"), 0, ""),
+                ("SIGTERM", lambda r: r.proc.terminate(), -signal.SIGTERM, "signal"),
+                ("window destroyed", lambda r: x.run("xdotool", "windowclose", r.window), 1, "window"))
+        for name, end, status, said in ends:
+            with self.subTest(name):
+                r = Ripples(harness.BINARY, ANSWERS, x=x)
+                self.addCleanup(r.stop)
+                r.wait_for_window()
+                drawn(r)
+                wait_until(lambda: x.mode() != before, 10, "the full screen did not switch the mode")
+                end(r)
+                self.assertEqual(r.wait(timeout=10), status)
+                err = r.stderr()
+                if said:
+                    self.assertTrue(one_line(err) and said in err, repr(err))
+                else:
+                    self.assertEqual(err, "")
+                self.assertEqual(x.mode(), before, "the screen was left in the program's mode")
 
 
 class Container(unittest.TestCase):
