@@ -1,7 +1,7 @@
 """The program on the desktops people have: a Wayland compositor running it
-through Xwayland, a real window manager, another program destroying its
-window, a container's own IPC namespace, and answers typed ahead in a
-terminal. Each test starts the real components itself, in a private
+through Xwayland, a real window manager, a real Xorg screen whose mode the
+full screen switches, another program destroying its window, a container's
+own IPC namespace, and answers typed ahead in a terminal. Each test starts the real components itself, in a private
 directory, and stops only what it started."""
 import os
 import re
@@ -40,10 +40,19 @@ def stop_process(proc, timeout=10):
             proc.wait()
 
 
+def command_line(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
 def children(pid):
+    """(pid, command line) of each child of a process."""
     try:
         with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-            return [int(c) for c in f.read().split()]
+            return [(int(c), command_line(int(c))) for c in f.read().split()]
     except FileNotFoundError:
         return []
 
@@ -66,7 +75,7 @@ class Weston:
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1024", "--height=768",
              "--xwayland", "--socket=" + socket, "--idle-time=0", "--no-config", "--log=" + log],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.xwayland = []
+        self.helpers = []
 
         def log_text():
             if not os.path.exists(log):
@@ -91,7 +100,7 @@ class Weston:
         self.env = dict(env, DISPLAY=self.display, WAYLAND_DISPLAY=socket)
         # Xwayland starts on the first X connection; its window manager after it.
         wait_until(lambda: self.run("xdpyinfo").returncode == 0, 30, "Xwayland takes no clients")
-        self.xwayland = children(self.proc.pid)
+        self.helpers = children(self.proc.pid)  # Xwayland and weston's own clients
         wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
                    "weston's X window manager did not come up")
 
@@ -100,11 +109,12 @@ class Weston:
 
     def stop(self):
         stop_process(self.proc)
-        for pid in self.xwayland:  # only if weston left its Xwayland behind
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+        for pid, line in self.helpers:  # only those weston left behind, still the same process
+            if line is not None and command_line(pid) == line:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
         self.dir.cleanup()
 
 
@@ -294,15 +304,24 @@ class Wayland(unittest.TestCase):
         self.assertEqual(r.wait(timeout=5), 0)
         self.assertEqual(r.stderr(), "")
 
-    def test_a_configured_driver_wins(self):
-        """With gfx_card named, Xwayland or not, the configuration chooses:
-        here the full-screen driver, whose window is override-redirect."""
-        w = Weston()
-        self.addCleanup(w.stop)
-        r = Ripples(harness.BINARY, ANSWERS, x=w, allegro_config="[graphics]\ngfx_card = XWFS\n")
-        self.addCleanup(r.stop)
-        window = wait_until(lambda: viewable_window(w), 20, "no 320x200 window appeared")
-        self.assertTrue(override_redirect(w, top_level(w, window)), "the configured full-screen driver was overruled")
+
+
+class DriverChoice(unittest.TestCase):
+    """The plain window only under Xwayland and only while no configuration
+    names a driver; the full screen's window is override-redirect."""
+
+    def test_configuration_wins_and_bare_x_keeps_the_full_screen(self):
+        cases = (("Xwayland, gfx_card = XWFS", Weston, "[graphics]\ngfx_card = XWFS\n", True),
+                 ("Xvfb, no configuration", Xvfb, None, True),
+                 ("Xvfb, gfx_card = XWIN", Xvfb, PLAIN_WINDOW, False))
+        for name, server, config, full_screen in cases:
+            with self.subTest(name):
+                x = server()
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, allegro_config=config)
+                self.addCleanup(r.stop)
+                window = wait_until(lambda: viewable_window(x), 20, "no 320x200 window appeared")
+                self.assertEqual(override_redirect(x, top_level(x, window)), full_screen)
 
 
 class WindowManager(unittest.TestCase):
@@ -426,8 +445,11 @@ class TypedAhead(unittest.TestCase):
         wait_until(lambda: viewable_window(x), 20, "no 320x200 window appeared")
         # The pane wraps the prompts at its width: read it as one text.
         last = harness.WAVE_PROMPTS[-1].rstrip()
-        text = wait_until(lambda: [t for t in ["".join(term.screen().splitlines())] if last in t], 10,
-                          "the prompts are not on the pane while the picture is up")[0]
+
+        def all_asked():
+            text = "".join(term.screen().splitlines())
+            return text if last in text else None
+        text = wait_until(all_asked, 10, "the prompts are not on the pane while the picture is up")
         self.assertEqual(text.count("Enter some information about wave number : 1"), 1, text)
         for prompt in harness.WAVE_PROMPTS:
             self.assertEqual(text.count(prompt.rstrip()), 1, prompt)
