@@ -12,8 +12,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
-                 clang-format clang-tidy cppcheck man-db weston xwayland openbox wmctrl \
-                 xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+                 clang-format clang-tidy cppcheck man-db \
+                 dpkg-dev debhelper lintian desktop-file-utils appstream \
+                 weston xwayland openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 
 # Install those of the given Debian packages that are not installed yet.
 define install_missing
@@ -27,7 +28,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: run program test bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
+.PHONY: deb icon run program test test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
 # The program alone, in a build of its own, so that the test build keeps
 # its configuration.
@@ -46,6 +47,13 @@ test: configure configure-san configure-fuzz
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error
 	cd $(SANBUILD) && ctest --output-on-failure --no-tests=error -LE timing
 	cd $(FUZZBUILD) && ctest --output-on-failure --no-tests=error
+
+# The unit tests, a dump of the tables and frames compared with this build's,
+# and one run of the program, for arm64, armhf and i386 with Debian's cross
+# toolchains and qemu-user. Adds those architectures to dpkg and installs
+# their packages first (see tools/cross-setup.sh).
+test-cross: configure
+	tools/test-cross.sh $(BUILD) $(JOBS)
 
 # Fuzz for FUZZ_SECONDS on every core, then fold what was found into the
 # committed corpus.
@@ -66,6 +74,25 @@ cpu: configure
 # Pictures of the real program for the README, into docs/.
 screenshots: configure
 	python3 tools/screenshots.py $(BUILD)/ripples
+
+# The Debian package, ./ripples_<version>_<arch>.deb, with the unit tests run
+# (DEB_BUILD_OPTIONS=nocheck skips them). It is built from a copy of the
+# tree's files in $(DEBBUILD)/ (those git tracks or would add, so no build
+# directories), as dpkg-buildpackage writes beside the tree it builds.
+DEBBUILD ?= build-deb
+DEB_PACKAGES := $(RUN_PACKAGES) libx11-dev dpkg-dev debhelper googletest libgtest-dev libbenchmark-dev python3
+deb:
+	$(call install_missing,$(DEB_PACKAGES))
+	rm -rf $(DEBBUILD) && mkdir -p $(DEBBUILD)/ripples
+	git ls-files -z --cached --others --exclude-standard | \
+	    tar --null --ignore-failed-read -T - -cf - | tar -xf - -C $(DEBBUILD)/ripples
+	cd $(DEBBUILD)/ripples && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	    dpkg-buildpackage -b -us -uc
+	cp $(DEBBUILD)/ripples_*.deb .
+
+# The icons in data/icons/, from a frame of the real program under Xvfb.
+icon: configure
+	python3 tools/icon.py $(BUILD)/ripples
 
 install: program
 	cmake --install $(RUNBUILD) --prefix $(PREFIX)
@@ -97,4 +124,4 @@ configure-fuzz: test-deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) build-cross

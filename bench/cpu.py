@@ -17,14 +17,12 @@ def waves(n):
 
 
 def measure(binary, answers, pause=False):
-    harness.BINARY = binary
-    r = harness.Ripples(answers)
+    r = harness.Ripples(binary, answers)
     try:
         r.wait_for_window()
-        time.sleep(1.0)
+        time.sleep(1.0)  # past the start-up's own work
         if pause:
-            r.press("p")
-            time.sleep(0.2)
+            r.paused_grey()
         c0, t0 = harness.cpu_seconds(r.proc.pid), time.monotonic()
         time.sleep(SECONDS)
         return (harness.cpu_seconds(r.proc.pid) - c0) / (time.monotonic() - t0)

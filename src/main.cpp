@@ -8,12 +8,16 @@
 #include "dialogue.h"
 #include "display.h"
 #include "frame.h"
+#include "options.h"
 #include "render.h"
 #include "signals.h"
 #include "waves.h"
 
-int main()
+int main(int argc, char **argv)
 {
+    int status = handle_options(argc, argv, stdout, stderr);
+    if (status >= 0)
+        return status;
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;

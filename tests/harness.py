@@ -1,12 +1,99 @@
-"""Runs the real ripples binary under a private X server, types keys at it
-and reads back what its window shows."""
+"""Runs the real ripples binary as its users meet it: on a private X server,
+keys typed at its window and the window read back, or in a real terminal
+(tmux). Every test module imports its helpers from here, and passes the
+binary it runs explicitly."""
 import os
 import re
+import shlex
 import subprocess
 import tempfile
 import time
 
 BINARY = os.environ.get("RIPPLES_BINARY", os.path.join(os.path.dirname(__file__), "..", "build", "ripples"))
+
+# A command that runs a binary of another architecture (e.g. "qemu-aarch64"),
+# or nothing for a native build.
+EMULATOR = shlex.split(os.environ.get("RIPPLES_EMULATOR", ""))
+
+# How long a key is held: longer than a frame, also at the 13-17 frames a
+# second of an emulated build.
+KEY_HOLD = float(os.environ.get("RIPPLES_KEY_HOLD", "0.15"))
+
+# The program never shows more frames a second than this, so a picture
+# grabbed t seconds after the start is one of the first t * this frames.
+MOST_FRAMES_PER_SECOND = 75
+
+WINDOW_SIZE = "320x200"
+
+
+def wait_until(predicate, timeout, what, every=0.02):
+    """Poll predicate until it returns something true, and return that; fail
+    with `what` once the deadline passes without it."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = predicate()
+        if got:
+            return got
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %g s: %s" % (timeout, what))
+        time.sleep(every)
+
+
+def command(binary):
+    """The command line that runs a binary, under the emulator if there is one."""
+    return EMULATOR + [os.path.abspath(binary)]
+
+
+def program_stderr(text):
+    """What the program wrote to standard error, without the emulator's own
+    notes (qemu reports a signal that ends the program it runs)."""
+    if not EMULATOR:
+        return text
+    return "".join(line for line in text.splitlines(True) if not line.startswith("qemu: "))
+
+
+# The number of read(2) on each ABI, by the ELF machine and class of the binary.
+READ_SYSCALLS = {
+    (62, 64): 0,  # x86-64
+    (3, 32): 3,  # i386
+    (40, 32): 3,  # ARM EABI
+    (183, 64): 63,  # aarch64
+}
+
+
+def read_syscall(binary):
+    """The read system call's number for the ABI the binary is built for,
+    from its ELF header (an i386 or ARM process reports its own numbers,
+    whatever machine runs it)."""
+    with open(binary, "rb") as f:
+        head = f.read(20)
+    assert head[:4] == b"\x7fELF", binary + " is not an ELF file"
+    bits = {1: 32, 2: 64}[head[4]]
+    machine = int.from_bytes(head[18:20], {1: "little", 2: "big"}[head[5]])
+    assert (machine, bits) in READ_SYSCALLS, "no read syscall known for ELF machine %d, %d-bit" % (machine, bits)
+    return READ_SYSCALLS[(machine, bits)]
+
+
+def reads_done(pid):
+    """How many read calls the process's main thread has completed."""
+    with open("/proc/%d/task/%d/io" % (pid, pid)) as f:
+        return int(re.search(r"^syscr: (\d+)", f.read(), re.M).group(1))
+
+
+def wait_until_reading_standard_input(pid, binary, reads_before=-1, timeout=10):
+    """Until the process's main thread waits in a read of descriptor 0, after
+    more than reads_before completed reads; returns the reads completed then."""
+    waiting = "%d 0x0 " % read_syscall(binary)
+
+    def blocked():
+        with open("/proc/%d/syscall" % pid) as f:
+            call = f.read()
+        done = reads_done(pid)
+        with open("/proc/%d/syscall" % pid) as f:  # and still in a read after the count
+            still = f.read() == call
+        return (done,) if call.startswith(waiting) and still and done > reads_before else None
+
+    return wait_until(blocked, timeout, "ripples never waited for its answers", every=0.01)[0]
 
 
 def proc_stat(pid):
@@ -22,6 +109,21 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def zombie_status(pid):
+    """(exit status, signal) of a process that has ended but not been
+    reaped, from its /proc stat line; None while it runs or once it is gone."""
+    try:
+        fields = proc_stat(pid)
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    if fields[0] != "Z":
+        return None
+    wait_status = int(fields[49])  # the 52nd field: the status waitpid would report
+    if wait_status & 0x7F:
+        return (None, wait_status & 0x7F)
+    return (wait_status >> 8, None)
+
+
 def wait_for_end(proc, timeout):
     """The exit status of a process we started; killed if it outstays the timeout."""
     try:
@@ -29,25 +131,24 @@ def wait_for_end(proc, timeout):
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
-        raise AssertionError("ripples did not end")
+        raise AssertionError("ripples did not end within %g s" % timeout)
 
 
 class Xvfb:
-    """A private X server on a display number it picks itself."""
+    """A private X server on a display number it picks itself. It does not
+    reset when its last client leaves, so a program started in that moment
+    still finds it."""
 
     def __init__(self, size="640x480x24"):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r) as f:
             self.display = ":" + f.readline().strip()
         self.env = dict(os.environ, DISPLAY=self.display)
-        for _ in range(100):  # until it takes clients
-            if self.run("xdpyinfo").returncode == 0:
-                break
-            time.sleep(0.05)
+        wait_until(lambda: self.run("xdpyinfo").returncode == 0, 10, "Xvfb takes no clients")
 
     def run(self, *args, **kw):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
@@ -57,48 +158,59 @@ class Xvfb:
         self.proc.wait(timeout=10)
 
 
-class Ripples:
-    """The program, its dialogue answered from a pipe, drawing on an X
-    server of its own (two runs never share one)."""
+def viewable_window(x):
+    """The id of a viewable 320x200 window on X server x, or None."""
+    tree = x.run("xwininfo", "-root", "-tree").stdout
+    for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s%s[+-]" % WINDOW_SIZE, tree, re.M):
+        if "IsViewable" in x.run("xwininfo", "-id", m.group(1)).stdout:
+            return m.group(1)
+    return None
 
-    def __init__(self, answers, env=None, allegro_config=None):
-        self.x = Xvfb()
-        x = self.x
+
+def press(x, keyname):
+    """Hold a key down for more than a frame, as a user does."""
+    x.run("xdotool", "keydown", keyname)
+    time.sleep(KEY_HOLD)
+    x.run("xdotool", "keyup", keyname)
+
+
+class Ripples:
+    """The program, its dialogue answered from a pipe, drawing on X server x
+    (an object with .display, .env and .run), by default one of its own so
+    that two runs never share one."""
+
+    def __init__(self, binary, answers, env=None, allegro_config=None, x=None):
+        self.own_x = x is None
+        self.x = Xvfb() if x is None else x
+        self.binary = binary
         self.home = tempfile.TemporaryDirectory()
         if allegro_config is not None:
             with open(os.path.join(self.home.name, ".allegrorc"), "w") as f:
                 f.write(allegro_config)
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
-        run_env = dict(x.env, HOME=self.home.name)  # no ~/.allegrorc of the user's
+        run_env = dict(self.x.env, HOME=self.home.name)  # no ~/.allegrorc of the user's
         run_env.update(env or {})
-        self.proc = subprocess.Popen([os.path.abspath(BINARY)], stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen(command(binary), stdin=subprocess.PIPE,
                                      stdout=self.out, stderr=self.err, env=run_env, cwd=self.home.name)
         self.proc.stdin.write(answers.encode())
         self.proc.stdin.close()
         self.started = time.monotonic()
         self.window = None
 
-    def wait_for_window(self, timeout=10):
+    def wait_for_window(self, timeout=20):
         """The viewable 320x200 window that shows the picture."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            tree = self.x.run("xwininfo", "-root", "-tree").stdout
-            for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s320x200[+-]", tree, re.M):
-                info = self.x.run("xwininfo", "-id", m.group(1)).stdout
-                if "IsViewable" in info:
-                    self.window = m.group(1)
-                    return
+        def shown():
             if self.proc.poll() is not None:
                 raise AssertionError("ripples ended before its window appeared: " + self.stderr())
-            time.sleep(0.05)
-        raise AssertionError("no 320x200 window appeared")
+            return viewable_window(self.x)
+        self.window = wait_until(shown, timeout, "no 320x200 window appeared", every=0.05)
+        # Without a window manager the keyboard follows the pointer: rest it
+        # on the window, as a user would, so that the keys typed reach it.
+        self.x.run("xdotool", "mousemove", "--window", self.window, "160", "100")
 
-    def press(self, keyname, hold=0.08):
-        """Hold a key down for more than a frame, as a user does."""
-        self.x.run("xdotool", "keydown", keyname)
-        time.sleep(hold)
-        self.x.run("xdotool", "keyup", keyname)
+    def press(self, keyname):
+        press(self.x, keyname)
 
     def grab(self):
         """The 320x200 picture as rows of RGB bytes."""
@@ -123,12 +235,45 @@ class Ripples:
                 cols.append(r)
         return cols
 
-    def end(self, timeout=10):
-        """Esc, then the exit status."""
-        deadline = time.monotonic() + timeout
-        while self.proc.poll() is None and time.monotonic() < deadline:
-            self.press("Escape")
-            time.sleep(0.1)
+    def drawn_grey(self, timeout=20):
+        """The picture once the program has drawn one: a new window is black
+        until its first frame is shown."""
+        def drawn():
+            shown = self.grey()
+            return (shown,) if any(shown) else None
+        return wait_until(drawn, timeout, "the window stayed black", every=0)[0]
+
+    def still_grey(self, timeout=20):
+        """The picture once two grabs in a row are the same."""
+        last = [self.grey()]
+
+        def same():
+            now = self.grey()
+            same, last[0] = now == last[0], now
+            return same
+        wait_until(same, timeout, "the picture never stood still", every=0)
+        return last[0]
+
+    def paused_grey(self):
+        """P, then the picture once it stands still."""
+        self.press("p")
+        return self.still_grey()
+
+    def wait_until_moving(self, shown, timeout=10):
+        """Until the picture differs from `shown`."""
+        wait_until(lambda: self.grey() != shown, timeout, "the rings never moved", every=0)
+
+    def frame_bound(self):
+        """The most frames the program can have drawn since it started."""
+        return int((time.monotonic() - self.started) * MOST_FRAMES_PER_SECOND) + 10
+
+    def end(self, timeout=20):
+        """Esc until the program ends, then the exit status."""
+        def ended():
+            if self.proc.poll() is None:
+                self.press("Escape")
+            return self.proc.poll() is not None
+        wait_until(ended, timeout, "Esc did not end ripples", every=0.1)
         return self.wait(timeout=1)
 
     def wait(self, timeout):
@@ -140,7 +285,7 @@ class Ripples:
 
     def stderr(self):
         self.err.seek(0)
-        return self.err.read().decode("latin-1")
+        return program_stderr(self.err.read().decode("latin-1"))
 
     def stop(self):
         if self.proc.poll() is None:
@@ -149,4 +294,111 @@ class Ripples:
         self.out.close()
         self.err.close()
         self.home.cleanup()
-        self.x.stop()
+        if self.own_x:
+            self.x.stop()
+
+
+class Terminal:
+    """A tmux server of our own, running one command in a 100x30 pane."""
+
+    def __init__(self, command_line, env):
+        self.dir = tempfile.TemporaryDirectory()
+        self.sock = os.path.join(self.dir.name, "tmux.sock")
+        self.conf = os.path.join(self.dir.name, "tmux.conf")
+        with open(self.conf, "w") as f:
+            f.write("set -g remain-on-exit on\n")  # keep the pane, and its exit status, after the end
+        self.env = env
+        self.tmux("new-session", "-d", "-x", "100", "-y", "30", "-s", "t", command_line)
+        self.server_pid = int(self.tmux("display-message", "-p", "-t", "t", "#{pid}").strip())
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.sock, "-f", self.conf, *args], env=self.env,
+                              capture_output=True, text=True, check=True).stdout
+
+    def type(self, *keys):
+        self.tmux("send-keys", "-t", "t", *keys)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "t")
+
+    def wait_for(self, text, timeout=10):
+        def shown():
+            s = self.screen()
+            return s if text in s else None
+        try:
+            return wait_until(shown, timeout, "never shown: %r" % text, every=0.05)
+        except AssertionError as e:
+            raise AssertionError("%s\n%s" % (e, self.screen())) from None
+
+    def pane_pid(self):
+        return int(self.tmux("display-message", "-p", "-t", "t", "#{pane_pid}"))
+
+    def command_pid(self):
+        """The program's process: the pane's own, or the one its shell runs
+        when there is shell text after the program."""
+        pane = self.pane_pid()
+        if os.path.basename(os.readlink("/proc/%d/exe" % pane)) not in ("sh", "dash", "bash"):
+            return pane
+
+        def child():
+            with open("/proc/%d/task/%d/children" % (pane, pane)) as f:
+                pids = f.read().split()
+            return int(pids[0]) if pids else None
+        return wait_until(child, 10, "the pane's shell runs no command")
+
+    def ended(self, timeout=10):
+        """How the command ended: (exit status, signal), once it has."""
+        def how():
+            dead, status, sig, pid = self.tmux("display-message", "-p", "-t", "t",
+                                               "#{pane_dead} #{pane_dead_status} #{pane_dead_signal} "
+                                               "#{pane_pid}").split(" ")
+            if dead != "1":
+                return None
+            if status.strip() or sig.strip():
+                return (int(status) if status.strip() else None, int(sig) if sig.strip() else None)
+            # tmux marks the pane dead on the terminal's end-of-file, and now
+            # and then never collects the exit status after it; the kernel
+            # still holds it while the process is a zombie.
+            return zombie_status(int(pid))
+        return wait_until(how, timeout, "the command did not end", every=0.05)
+
+    def last_line(self):
+        return [line for line in self.screen().splitlines() if line.strip()][-1]
+
+    def stop(self):
+        try:
+            os.kill(self.server_pid, 15)
+        except ProcessLookupError:
+            pass
+        self.dir.cleanup()
+
+
+def ripples_in_terminal(test, binary, then=""):
+    """The program in a terminal, drawing on an X server of its own, with a
+    HOME of its own; `then` is shell text to run after it ends. Both are
+    stopped when the test ends."""
+    x = Xvfb()
+    test.addCleanup(x.stop)
+    home = tempfile.TemporaryDirectory()
+    test.addCleanup(home.cleanup)
+    term = Terminal(" ".join(shlex.quote(a) for a in command(binary)) + then, dict(x.env, HOME=home.name))
+    test.addCleanup(term.stop)
+    return x, term
+
+
+# The dialogue as it is written: the count's question, then five questions a
+# wave, each ending in the blank after its colon.
+COUNT_PROMPT = "How many waves would you like ? "
+WAVE_PROMPTS = [
+    "Enter the amplitude : (0 to 200) eg. 50 : ",
+    "Enter the frequency : (0 to 50) eg. 5 : ",
+    "Enter the wavespeed : (-20 to 20  NOT 0) eg. 2 : ",
+    "Enter the X position of the wave : (0 to 320) eg. 160 : ",
+    "Enter the Y position of the wave : (0 to 200) eg. 100 : ",
+]
+
+
+def asked(n):
+    """Everything the dialogue writes when it asks for n waves."""
+    return COUNT_PROMPT + "".join("Enter some information about wave number : %d\n" % (i + 1) + "".join(WAVE_PROMPTS)
+                                  for i in range(n))

@@ -89,9 +89,17 @@ def frames_matching(waves, shown, max_frames, probes=97, moving=10):
     probe = [(p * 7919) % 64000 for p in range(probes)]
     want = [shown[p] for p in probe]
     found = []
+    matches = {}  # by offsets: still or slow waves repeat a frame many times
     offsets = [0] * len(waves)
     for n in range(max_frames + 1):
-        if picture(waves, offsets, probe) == want and picture(waves, offsets) == shown:
+        key = tuple(offsets)
+        if key not in matches:
+            matches[key] = picture(waves, offsets, probe) == want and picture(waves, offsets) == shown
+        if matches[key]:
             found.append(n)
         offsets = advance(offsets, waves, moving)
     return found
+
+
+# Every grey the ramp shows.
+RAMP_GREYS = frozenset(shown_grey(entry) for entry in range(256))

@@ -1,66 +1,113 @@
-"""The console dialogue of the real binary, its standard input from a pipe:
-the exact bytes it writes, and its exit status after Esc."""
+"""The console dialogue of the real binary, its standard input from a pipe,
+from ordinary answers to inputs far outside the prompted ranges: the exact
+bytes it writes, the picture it then shows, and its exit status after Esc."""
+import math
 import unittest
 
-from harness import Ripples
+import harness
+from harness import Ripples, asked
+from model import RAMP_GREYS, Wave, frames_matching, shown_grey
 
-COUNT = "How many waves would you like ? "
+CAP = "ripples: at most 15 waves can be shown; asking for 15\n"
+EXAMPLE = (50, 5, 2, 160, 100)
+nan, inf = math.nan, math.inf
 
-
-# The five questions of a wave, each ending in the blank after its colon.
-WAVE_PROMPTS = [
-    "Enter the amplitude : (0 to 200) eg. 50 : ",
-    "Enter the frequency : (0 to 50) eg. 5 : ",
-    "Enter the wavespeed : (-20 to 20  NOT 0) eg. 2 : ",
-    "Enter the X position of the wave : (0 to 320) eg. 160 : ",
-    "Enter the Y position of the wave : (0 to 200) eg. 100 : ",
-]
-
-
-def wave_prompts(n):
-    return "Enter some information about wave number : %d\n" % n + "".join(WAVE_PROMPTS)
+# How the picture is checked: no wave (or only silent ones, which nothing
+# was read into) shows grey 128 everywhere, running and paused; frame(...)
+# means the paused picture is an exact frame of these waves (amplitude,
+# frequency, speed, x, y as the program stores them after reading).
+UNIFORM = ("uniform", ())
 
 
-def asked(n):
-    return COUNT + "".join(wave_prompts(i + 1) for i in range(n))
+def frame(*waves):
+    return ("frame", waves)
 
 
 CASES = [
-    # name, standard input, expected standard output, expected standard error
-    ("two_waves", "2\n50\n5\n2\n160\n100\n50\n5\n2\n160\n100\n", asked(2), ""),
-    ("one_line", "1 50 5 2 160 100", asked(1), ""),
-    ("empty_lines_skipped", "\n\n1\n\n50\n5\n\n2\n160\n100\n", asked(1), ""),
-    ("count_zero", "0\n", asked(0), ""),
-    ("count_negative", "-3\n", asked(0), ""),
-    ("count_not_a_number", "many\n", asked(0), ""),
-    ("count_2x", "2x\n", asked(2), ""),
-    ("bad_answer_midway", "2\n50\nfive\n2\n160\n100\n", asked(2), ""),
-    ("input_ends_midway", "1\n50\n5\n", asked(1), ""),
-    ("no_input", "", asked(0), ""),
-    ("speed_zero", "1 50 5 0 160 100", asked(1), ""),
-    ("speed_minus_zero", "1 50 5 -0 160 100", asked(1), ""),
-    ("speed_small", "1 50 5 0.001 160 100", asked(1), ""),
-    ("speed_nan", "1 50 5 nan 160 100", asked(1), ""),
-    ("count_twenty", "20\n" + "50 5 2 160 100\n" * 20, asked(15),
-     "ripples: at most 15 waves can be shown; asking for 15\n"),
+    # name, standard input, standard output, standard error, picture
+    ("two_waves", "2\n50\n5\n2\n160\n100\n50\n5\n2\n160\n100\n", asked(2), "", frame(EXAMPLE, EXAMPLE)),
+    ("one_line", "1 50 5 2 160 100", asked(1), "", frame(EXAMPLE)),
+    ("empty_lines_skipped", "\n\n1\n\n50\n5\n\n2\n160\n100\n", asked(1), "", frame(EXAMPLE)),
+    ("count_zero", "0\n", asked(0), "", UNIFORM),
+    ("count_zero_at_the_end", "0", asked(0), "", UNIFORM),
+    ("count_negative", "-3\n", asked(0), "", UNIFORM),
+    ("count_minus_one", "-1", asked(0), "", UNIFORM),
+    ("count_most_negative", "-99999999999999999999", asked(0), "", UNIFORM),
+    ("count_not_a_number", "many\n", asked(0), "", UNIFORM),
+    ("text", "lots of waves please", asked(0), "", UNIFORM),
+    ("no_input", "", asked(0), "", UNIFORM),
+    ("count_2x", "2x\n", asked(2), "", UNIFORM),
+    ("binary_bytes", "3\x00\xff\x01\x80\x7f\x1b[2J", asked(3), "", UNIFORM),
+    # a failed answer stores nothing and stays unread: every later one fails too
+    ("bad_answer_midway", "2\n50\nfive\n2\n160\n100\n", asked(2), "", frame((50, 0, 1, 0, 0), (0, 0, 1, 0, 0))),
+    ("input_ends_midway", "1\n50\n5\n", asked(1), "", frame((50, 5, 1, 0, 0))),
+    ("cut_short", "3 50 5 2 160 100 40 7", asked(3), "", frame(EXAMPLE, (40, 7, 1, 0, 0), (0, 0, 1, 0, 0))),
+    ("speed_zero", "1 50 5 0 160 100", asked(1), "", frame((50, 5, 1, 160, 100))),
+    ("speed_minus_zero", "1 50 5 -0 160 100", asked(1), "", frame((50, 5, 1, 160, 100))),
+    ("speed_small", "1 50 5 0.001 160 100", asked(1), "", frame((50, 5, 0.001, 160, 100))),
+    ("speed_nan", "1 50 5 nan 160 100", asked(1), "", frame((50, 5, nan, 160, 100))),
+    ("minus_zero", "1 -0 -0 -0 -0 -0", asked(1), "", frame((-0.0, -0.0, 1, -0.0, -0.0))),
+    ("nan_everywhere", "1 nan nan nan nan nan", asked(1), "", frame((nan,) * 5)),
+    ("infinities", "2 inf inf inf inf inf -inf -inf -inf -inf -inf", asked(2), "",
+     frame((inf,) * 5, (-inf,) * 5)),
+    ("huge_exponents", "2 1e38 1e38 1e38 1e38 1e38 -1e300 1e-300 1e300 -1e39 1e999", asked(2), "",
+     frame((1e38,) * 5, (-inf, 0, inf, -inf, inf))),
+    ("speeds_beyond_the_wrap", "2 50 5 -9000 160 100 50 5 9000 10 10", asked(2), "",
+     frame((50, 5, -9000, 160, 100), (50, 5, 9000, 10, 10))),
+    ("centres_far_away", "2 50 5 2 1e6 -1e6 50 5 2 30000 100", asked(2), "",
+     frame((50, 5, 2, 1e6, -1e6), (50, 5, 2, 30000, 100))),
+    ("loud_sum", "3 1e9 5 2 160 100 1e9 7 2 10 10 1e9 3 -2 300 190", asked(3), "",
+     frame((1e9, 5, 2, 160, 100), (1e9, 7, 2, 10, 10), (1e9, 3, -2, 300, 190))),
+    ("count_fifteen", "15 " + "50 5 2 160 100 " * 15, asked(15), "", frame(*[EXAMPLE] * 15)),
+    ("count_sixteen", "16 " + "50 5 2 160 100 " * 16, asked(15), CAP, frame(*[EXAMPLE] * 15)),
+    ("count_twenty", "20\n" + "50 5 2 160 100\n" * 20, asked(15), CAP, frame(*[EXAMPLE] * 15)),
+    ("count_largest", "2147483647", asked(15), CAP, UNIFORM),
+    ("count_overflowing", "99999999999999999999", asked(15), CAP, UNIFORM),
+    ("count_past_32_bits", "4294967297", asked(15), CAP, UNIFORM),
 ]
+
+GREY_128 = shown_grey(128)
+_waves = {}
+
+
+def model_wave(params):
+    """The model of one wave, built once for all the cases that share it."""
+    key = repr(params)  # -0.0 and 0.0 apart, NaN equal to itself
+    if key not in _waves:
+        _waves[key] = Wave(*params)
+    return _waves[key]
 
 
 class DialogueThroughThePipe(unittest.TestCase):
-    def test_bytes_written_and_exit_status(self):
-        for name, stdin, stdout, stderr in CASES:
+    def check_picture(self, r, picture):
+        kind, waves = picture
+        if kind == "uniform":
+            harness.wait_until(lambda: set(r.grey()) == {GREY_128}, 20, "the running picture never was all grey 128")
+        else:
+            self.assertLessEqual(set(r.drawn_grey()), RAMP_GREYS, "every pixel one of the ramp's greys")
+        shown = r.paused_grey()
+        self.assertLessEqual(set(shown), RAMP_GREYS, "every pixel one of the ramp's greys")
+        if kind == "uniform":
+            self.assertEqual(set(shown), {GREY_128})
+        else:
+            model = [model_wave(w) for w in waves]
+            self.assertTrue(frames_matching(model, shown, r.frame_bound()), "the picture is no frame of these waves")
+
+    def test_bytes_written_picture_and_exit_status(self):
+        for name, stdin, stdout, stderr, picture in CASES:
             with self.subTest(name):
-                r = Ripples(stdin)
+                r = Ripples(harness.BINARY, stdin)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
+                self.check_picture(r, picture)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stdout(), stdout)
                 self.assertEqual(r.stderr(), stderr)
 
     def test_no_display_is_a_one_line_error(self):
-        r = Ripples("1 50 5 2 160 100", env={"DISPLAY": ":9999"})
+        r = Ripples(harness.BINARY, "1 50 5 2 160 100", env={"DISPLAY": ":9999"})
         self.addCleanup(r.stop)
-        self.assertEqual(r.wait(timeout=10), 1)
+        self.assertEqual(r.wait(timeout=20), 1)
         self.assertEqual(r.stdout(), "")
         self.assertEqual(r.stderr(), "ripples: no display could be opened (is DISPLAY set?)\n")
 

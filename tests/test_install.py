@@ -4,7 +4,6 @@ import os
 import re
 import subprocess
 import tempfile
-import time
 import unittest
 
 import harness
@@ -24,12 +23,10 @@ class Install(unittest.TestCase):
                 self.assertIn(heading, text)
             self.assertIn('echo "1 50 5 2 160 100" | ripples', text)
 
-            harness.BINARY = os.path.join(prefix, "bin", "ripples")
-            r = harness.Ripples("1 50 5 2 160 100")
+            r = harness.Ripples(os.path.join(prefix, "games", "ripples"), "1 50 5 2 160 100")
             self.addCleanup(r.stop)
             r.wait_for_window()
-            time.sleep(0.3)
-            self.assertGreater(len(set(r.grey())), 1, "the rings are drawn")
+            harness.wait_until(lambda: len(set(r.grey())) > 1, 20, "the rings are never drawn")
             self.assertEqual(r.end(), 0)
 
 

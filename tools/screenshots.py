@@ -43,10 +43,10 @@ def write_gif(frames, interval, path):
 
 
 def main():
-    harness.BINARY = sys.argv[1] if len(sys.argv) > 1 else harness.BINARY
+    binary = sys.argv[1] if len(sys.argv) > 1 else harness.BINARY
     os.makedirs(DOCS, exist_ok=True)
     for name, answers in WAVE_SETS.items():
-        r = harness.Ripples(answers)
+        r = harness.Ripples(binary, answers)
         try:
             r.wait_for_window()
             time.sleep(1.0)

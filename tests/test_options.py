@@ -1,0 +1,88 @@
+"""The command line, answered before Allegro starts: run with no display, so
+that a case which wrongly went on to the dialogue or the display shows."""
+import os
+import re
+import subprocess
+import unittest
+
+import harness
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+HINT = "Try 'ripples --help' for more information.\n"
+PROMPT = "How many waves"
+
+
+def project_version():
+    """The version in the project's CMakeLists.txt, the one source of it."""
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"project\(ripples VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def run(*args, stdout=subprocess.PIPE):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    return subprocess.run([os.path.abspath(harness.BINARY), *args], input=b"1 50 5 2 160 100\n",
+                          stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=30)
+
+
+HELP, VERSION = "help", "version"
+# arguments, exit status, what standard output holds, standard error
+CASES = [
+    (["--help"], 0, HELP, ""),
+    (["-h"], 0, HELP, ""),
+    (["--help", "--bogus"], 0, HELP, ""),  # acted on as soon as it is seen
+    (["-h", "1", "50"], 0, HELP, ""),
+    (["--version"], 0, VERSION, ""),
+    (["--version", "--help"], 0, VERSION, ""),
+    (["--bogus"], 2, "", "ripples: unrecognized option '--bogus'\n" + HINT),
+    (["--bogus", "--help"], 2, "", "ripples: unrecognized option '--bogus'\n" + HINT),
+    (["-x", "--version"], 2, "", "ripples: unrecognized option '-x'\n" + HINT),
+    (["--help=all"], 2, "", "ripples: unrecognized option '--help=all'\n" + HINT),
+    (["--he"], 2, "", "ripples: unrecognized option '--he'\n" + HINT),  # no abbreviations
+    ([""], 2, "", "ripples: unexpected argument ''\n" + HINT),
+    (["-"], 2, "", "ripples: unexpected argument '-'\n" + HINT),
+    (["1", "50", "5", "2", "160", "100"], 2, "", "ripples: unexpected argument '1'\n" + HINT),
+]
+
+
+class Options(unittest.TestCase):
+    def test_cases(self):
+        help_text = None
+        for args, status, out, err in CASES:
+            with self.subTest(args=args):
+                r = run(*args)
+                stdout, stderr = r.stdout.decode(), r.stderr.decode()
+                self.assertNotIn(PROMPT, stdout, "no question is asked")
+                self.assertEqual(stderr, err)
+                self.assertEqual(r.returncode, status)
+                if out == VERSION:
+                    self.assertEqual(stdout, "ripples %s\n" % project_version())
+                elif out == HELP:
+                    help_text = help_text or stdout
+                    self.assertEqual(stdout, help_text, "the same help every way it is asked")
+                else:
+                    self.assertEqual(stdout, out)
+        self.assertIsNotNone(help_text)
+
+    def test_help_tells_the_usage_the_keys_and_the_manual(self):
+        text = run("--help").stdout.decode()
+        self.assertTrue(text.startswith("Usage: ripples [--help | --version]\n"), text)
+        for needed in ("-h, --help", "--version", "amplitude, frequency, speed and centre",
+                       "  P ", "  Esc ", "man 6 ripples"):
+            self.assertIn(needed, text)
+        self.assertLessEqual(max(len(line) for line in text.splitlines()), 80)
+
+    def test_unwritable_output_fails(self):
+        for args in (["--help"], ["--version"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                r = run(*args, stdout=full)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.decode(), "ripples: cannot write the output\n")
+
+    def test_no_arguments_goes_on_to_the_display(self):
+        r = run()
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("no display could be opened", r.stderr.decode())
+
+
+if __name__ == "__main__":
+    unittest.main()
