@@ -412,13 +412,16 @@ class Container(unittest.TestCase):
 
     def test_exact_picture_without_shared_memory(self):
         needs("unshare")
-        if subprocess.run(["unshare", "--ipc", "true"], capture_output=True).returncode != 0:
-            self.skipTest("unshare --ipc is not permitted here")
+        # Root makes the namespace itself; anyone else inside a user namespace.
+        ways = (["unshare", "--ipc"], ["unshare", "--user", "--map-root-user", "--ipc"])
+        usable = [w for w in ways if subprocess.run(w + ["true"], capture_output=True).returncode == 0]
+        if not usable:
+            self.skipTest("unshare may not make an IPC namespace here, as root or in a user namespace")
         wrap = tempfile.TemporaryDirectory()
         self.addCleanup(wrap.cleanup)
         contained = os.path.join(wrap.name, "ripples-in-ipc-namespace")
         with open(contained, "w") as f:
-            f.write('#!/bin/sh\nexec unshare --ipc "%s" "$@"\n' % os.path.abspath(harness.BINARY))
+            f.write('#!/bin/sh\nexec %s "%s" "$@"\n' % (" ".join(usable[0]), os.path.abspath(harness.BINARY)))
         os.chmod(contained, 0o755)
         for name, config in (("full-screen", None), ("plain window", PLAIN_WINDOW)):
             with self.subTest(name):
