@@ -62,7 +62,8 @@ static bool is_xwayland(Display *dpy)
         return true;
     if (!XRRQueryExtension(dpy, &event, &error))
         return false;
-    XRRScreenResources *res = XRRGetScreenResources(dpy, DefaultRootWindow(dpy));
+    // The current resources: asking for fresh ones would probe the outputs.
+    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
     if (res == nullptr)
         return false;
     bool named = false;
