@@ -9,11 +9,12 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev
-TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev libxext-dev python3 \
+RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev
+TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
                  clang-format clang-tidy cppcheck man-db \
-                 dpkg-dev debhelper lintian desktop-file-utils appstream
+                 dpkg-dev debhelper lintian desktop-file-utils appstream \
+                 weston xwayland openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 
 # Install those of the given Debian packages that are not installed yet.
 define install_missing

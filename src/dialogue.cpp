@@ -49,4 +49,5 @@ void dialogue(FILE *in, FILE *out, FILE *err)
     }
     for (int i = 0; i < nolines; i++)
         ask_wave(in, out, i);
+    fflush(out); // prompts of typed-ahead answers belong on the console before the picture
 }

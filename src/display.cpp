@@ -7,12 +7,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include "xserver.h"
 
 BITMAP *page1;
 BITMAP *page2;
 BITMAP *active_page;
 std::atomic<bool> close_requested;
+std::atomic<bool> display_failed;
 
 static PALLETE pal;
 
@@ -38,8 +42,9 @@ static void on_close_button()
     close_requested = true;
 }
 
-// Xlib's own handler exits through the atexit routines, where Allegro's
-// shutdown then waits on its X lock for ever: end at once instead.
+// Xlib's own handlers exit through the atexit routines, where Allegro's
+// shutdown then waits on its X lock for ever. A lost connection leaves
+// nothing to restore: end at once.
 static int lost_display(Display *)
 {
     fflush(stdout);
@@ -47,15 +52,79 @@ static int lost_display(Display *)
     _exit(1);
 }
 
+static std::atomic<bool> error_claimed;
+static char error_line[512];
+
+static bool window_gone(const XErrorEvent *e)
+{
+    return e->error_code == BadWindow || e->error_code == BadDrawable;
+}
+
+// A refused request is written up once and the frame loop ends at its next
+// top, so that Allegro leaves the mode, the grab and the colormap as it
+// found them. Only local lookups here: no request may be sent from inside
+// Xlib's handler. Later errors (Allegro's own shutdown meeting a window
+// already gone) change nothing.
+static int refused_request(Display *dpy, XErrorEvent *e)
+{
+    if (error_claimed.exchange(true))
+        return 0;
+    char what[160] = "";
+    XGetErrorText(dpy, e->error_code, what, sizeof what);
+    char number[16];
+    snprintf(number, sizeof number, "%d", e->request_code);
+    char request[96] = "";
+    if (e->request_code < 128)
+        XGetErrorDatabaseText(dpy, "XRequest", number, number, request, sizeof request);
+    else
+        snprintf(request, sizeof request, "extension request %d.%d", e->request_code, e->minor_code);
+    snprintf(error_line, sizeof error_line, "ripples: %s (X error %s in %s)\n",
+             window_gone(e) ? "the window was destroyed by another program"
+                            : "the X server refused a request",
+             what, request);
+    display_failed = true;
+    return 0;
+}
+
 void catch_lost_display()
 {
     XSetIOErrorHandler(lost_display);
+    XSetErrorHandler(refused_request);
+}
+
+void report_display_failure()
+{
+    fflush(stdout);
+    fputs(error_line, stderr);
+}
+
+// Allegro takes its driver from any gfx_card... entry of its configuration
+// (gfx_card, gfx_cardw, gfx_card_320x200x8, gfx_card1, ...).
+bool config_names_driver()
+{
+    const char **names = nullptr;
+    const int n = list_config_entries("graphics", &names);
+    bool named = false;
+    for (int i = 0; i < n && !named; i++)
+        named = strncmp(names[i], "gfx_card", 8) == 0 && *get_config_string("graphics", names[i], "") != '\0';
+    free_config_entries(&names);
+    return named;
+}
+
+// Under Xwayland the compositor scales a full-screen mode out of shape and
+// keeps the keys from it; a plain window is drawn and fed like any other.
+static int chosen_driver(const XServerFacts &facts)
+{
+    return facts.xwayland && !config_names_driver() ? GFX_XWINDOWS : GFX_AUTODETECT;
 }
 
 bool display_setup()
 {
+    const XServerFacts facts = probe_x_server();
+    if (!facts.shared_memory)
+        refuse_shared_memory();
     set_color_depth(8);
-    if (set_gfx_mode(GFX_AUTODETECT, 320, 200, 0, 400) != 0)
+    if (set_gfx_mode(chosen_driver(facts), 320, 200, 0, 400) != 0)
         return false;
     grey_ramp(pal);
     set_pallete(pal);

@@ -54,7 +54,7 @@ void frame_loop()
 {
     bool first = true; // drawn into page1 while it is on screen
     for (;;) {
-        if (key[KEY_ESC] || close_requested || stop_signal)
+        if (key[KEY_ESC] || close_requested || stop_signal || display_failed)
             break;
         if (key[KEY_P])
             p = p ? 0 : 1;

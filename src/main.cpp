@@ -29,7 +29,10 @@ int main(int argc, char **argv)
     catch_stop_signals();
     install_keyboard();
     if (!display_setup()) {
-        fprintf(stderr, "ripples: cannot set the 320x200 graphics mode: %s\n", allegro_error);
+        if (display_failed)
+            report_display_failure();
+        else
+            fprintf(stderr, "ripples: cannot set the 320x200 graphics mode: %s\n", allegro_error);
         return 1;
     }
     p = 1;
@@ -39,6 +42,10 @@ int main(int argc, char **argv)
     frame_loop();
     if (stop_signal)
         end_by_signal();
+    if (display_failed) {
+        report_display_failure();
+        return 1;
+    }
     clear_keybuf();
     return 0;
 }

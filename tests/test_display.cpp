@@ -1,4 +1,5 @@
-// The display's set-up without a screen: the ramp, and a failed mode.
+// The display's set-up without a screen: the ramp, the configuration's
+// driver, and a failed mode.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -34,5 +35,32 @@ TEST(Display, FailedModeMakesNoPages)
     EXPECT_EQ(page2, nullptr);
     EXPECT_EQ(active_page, nullptr);
     EXPECT_STRNE(allegro_error, "");
+    allegro_exit();
+}
+
+// Any gfx_card entry with a value, in any of the spellings Allegro looks
+// up, names the driver; empty values and other sections do not.
+TEST(Display, ConfigurationNamesTheDriver)
+{
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    const struct {
+        const char *config;
+        bool named;
+    } cases[] = {
+        {"", false},
+        {"[graphics]\n", false},
+        {"[graphics]\ngfx_card =\n", false},
+        {"[system]\ngfx_card = XWFS\n", false},
+        {"[graphics]\ngfx_card = XWIN\n", true},
+        {"[graphics]\ngfx_cardw = XWIN\n", true},
+        {"[graphics]\ngfx_card_320x200x8 = XWFS\n", true},
+        {"[graphics]\ngfx_card_8bpp = XWFS\n", true},
+        {"[graphics]\ngfx_card1 = XWFS\n", true},
+        {"[graphics]\nvsync = 1\ngfx_card = XWFS\n", true},
+    };
+    for (const auto &c : cases) {
+        set_config_data(c.config, static_cast<int>(std::strlen(c.config)));
+        EXPECT_EQ(config_names_driver(), c.named) << c.config;
+    }
     allegro_exit();
 }

@@ -1,0 +1,474 @@
+"""The program on the desktops people have: a Wayland compositor running it
+through Xwayland, a real window manager, a real Xorg screen whose mode the
+full screen switches, another program destroying its window, a container's
+own IPC namespace, and answers typed ahead in a terminal. Each test starts the real components itself, in a private
+directory, and stops only what it started."""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+from harness import Ripples, Xvfb, ripples_in_terminal, viewable_window, wait_until
+from model import Wave, frames_matching
+
+WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
+ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
+PLAIN_WINDOW = "[graphics]\ngfx_card = XWIN\n"
+MOST_FRAMES_PER_SECOND = 75
+
+
+def needs(*programs):
+    """Skip, saying which, when a component is not installed."""
+    missing = [p for p in programs if shutil.which(p) is None]
+    if missing:
+        raise unittest.SkipTest("not installed: " + ", ".join(missing))
+
+
+def stop_process(proc, timeout=10):
+    """End a process this test started, by its pid: politely, then for sure."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def command_line(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def children(pid):
+    """(pid, command line) of each child of a process."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [(int(c), command_line(int(c))) for c in f.read().split()]
+    except FileNotFoundError:
+        return []
+
+
+class Weston:
+    """weston on its headless backend with Xwayland, in a runtime directory
+    of its own (mode 0700) and on a socket name of its own. Like an X
+    server object of the harness: .display, .env, .run."""
+
+    def __init__(self):
+        needs("weston", "Xwayland")
+        self.dir = tempfile.TemporaryDirectory()
+        runtime = os.path.join(self.dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        log = os.path.join(self.dir.name, "weston.log")
+        socket = "ripples-test-%d" % os.getpid()
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["XDG_RUNTIME_DIR"] = runtime
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1024", "--height=768",
+             "--xwayland", "--socket=" + socket, "--idle-time=0", "--no-config", "--log=" + log],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.helpers = []
+
+        def log_text():
+            if not os.path.exists(log):
+                return ""
+            with open(log, errors="replace") as f:
+                return f.read()
+
+        def listening():
+            if self.proc.poll() is not None:
+                return "ended"
+            m = re.search(r"xserver listening on display (:\d+)", log_text())
+            return m.group(1) if m else None
+        try:
+            found = wait_until(listening, 30, "weston started no X server")
+        except AssertionError:
+            found = "silent"
+        if found in ("ended", "silent"):
+            tail = log_text()[-300:]
+            self.stop()
+            raise unittest.SkipTest("weston with Xwayland cannot start here (%s): %s" % (found, tail))
+        self.display = found
+        self.env = dict(env, DISPLAY=self.display, WAYLAND_DISPLAY=socket)
+        # Xwayland starts on the first X connection; its window manager after it.
+        wait_until(lambda: self.run("xdpyinfo").returncode == 0, 30, "Xwayland takes no clients")
+        self.helpers = children(self.proc.pid)  # Xwayland and weston's own clients
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
+                   "weston's X window manager did not come up")
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def stop(self):
+        stop_process(self.proc)
+        for pid, line in self.helpers:  # only those weston left behind, still the same process
+            if line is not None and command_line(pid) == line:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        self.dir.cleanup()
+
+
+class Openbox:
+    """openbox managing an Xvfb of its own, with a HOME of its own."""
+
+    def __init__(self, x):
+        needs("openbox")
+        self.home = tempfile.TemporaryDirectory()
+        env = dict(x.env, HOME=self.home.name, XDG_CONFIG_HOME=os.path.join(self.home.name, ".config"),
+                   XDG_CACHE_HOME=os.path.join(self.home.name, ".cache"))
+        self.proc = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def managing():
+            if self.proc.poll() is not None:
+                raise unittest.SkipTest("openbox cannot start here (status %d)" % self.proc.returncode)
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root").stdout
+        wait_until(managing, 20, "openbox did not take over the screen")
+
+    def stop(self):
+        stop_process(self.proc)
+        self.home.cleanup()
+
+
+# A screen of 1024x768 that the full-screen driver can switch to a mode
+# near 320x200, as on a real desktop.
+XORG_DUMMY_CONFIG = """\
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 16384
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1024x768" "800x600" "640x480" "640x350"
+    EndSubSection
+EndSection
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+EndSection
+"""
+
+
+class XorgDummy:
+    """A real Xorg server on its dummy video driver, with its configuration
+    and log in a directory of its own; it shares the console rather than
+    taking a terminal of its own. Like an X server object of the harness."""
+
+    def __init__(self):
+        needs("Xorg", "xvidtune")
+        if not os.path.exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"):
+            raise unittest.SkipTest("Xorg's dummy video driver is not installed")
+        self.dir = tempfile.TemporaryDirectory()
+        config = os.path.join(self.dir.name, "xorg.conf")
+        with open(config, "w") as f:
+            f.write(XORG_DUMMY_CONFIG)
+        os.mkdir(os.path.join(self.dir.name, "conf.d"))
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xorg", "-config", config, "-configdir", os.path.join(self.dir.name, "conf.d"),
+             "-logfile", os.path.join(self.dir.name, "Xorg.log"), "-displayfd", str(w),
+             "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.wait(timeout=10)
+            self.dir.cleanup()
+            raise unittest.SkipTest("Xorg cannot start here (status %s)" % self.proc.returncode)
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        wait_until(lambda: self.run("xdpyinfo").returncode == 0, 20, "Xorg takes no clients")
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def mode(self):
+        """The name of the video mode the screen shows now."""
+        return self.run("xvidtune", "-show").stdout.split('"')[1]
+
+    def stop(self):
+        stop_process(self.proc)
+        self.dir.cleanup()
+
+
+def send_key(x, window, keyname):
+    """A key held down for more than a frame, sent to the window itself: the
+    headless compositor has no keyboard of its own."""
+    x.run("xdotool", "keydown", "--window", window, keyname)
+    time.sleep(harness.KEY_HOLD)
+    x.run("xdotool", "keyup", "--window", window, keyname)
+
+
+def still_picture(r):
+    """The picture once two grabs in a row are the same."""
+    last = [r.grey()]
+
+    def same():
+        now = r.grey()
+        same, last[0] = now == last[0], now
+        return same
+    wait_until(same, 20, "the picture never stood still", every=0)
+    return last[0]
+
+
+def drawn(r):
+    """Wait until the first frame is on the window (a new one is black)."""
+    wait_until(lambda: any(r.grey()), 20, "the window stayed black", every=0)
+
+
+def client_windows(x):
+    """The windows the window manager lists as its clients."""
+    out = x.run("xprop", "-root", "_NET_CLIENT_LIST").stdout
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def override_redirect(x, window):
+    info = x.run("xwininfo", "-id", window).stdout
+    return re.search(r"Override Redirect State: (\w+)", info).group(1) == "yes"
+
+
+def managed(x, window):
+    return "window state: Normal" in x.run("xprop", "-id", window, "WM_STATE").stdout
+
+
+def top_level(x, window):
+    """The ancestor of a window that is a child of the root window."""
+    while True:
+        info = x.run("xwininfo", "-children", "-id", window).stdout
+        parent = re.search(r"Parent window id: (0x[0-9a-f]+)(.*)", info)
+        if "the root window" in parent.group(2):
+            return window
+        window = parent.group(1)
+
+
+def managed_window(x):
+    """The viewable 320x200 window that carries WM_STATE: the one the window
+    manager took under its care (its frames hold other 320x200 windows)."""
+    def found():
+        tree = x.run("xwininfo", "-root", "-tree").stdout
+        for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s320x200[+-]", tree, re.M):
+            if managed(x, m.group(1)):
+                return m.group(1)
+        return None
+    return wait_until(found, 20, "no managed 320x200 window appeared", every=0.05)
+
+
+def one_line(text):
+    return text.count("\n") == 1 and text.endswith("\n")
+
+
+class Wayland(unittest.TestCase):
+    """weston with Xwayland, as most current Linux desktops run X programs.
+    The window is found without moving the pointer: the headless
+    compositor has no pointer, and Xwayland 22 ends on a warp of it."""
+
+    def test_opens_a_managed_window_that_gets_its_keys(self):
+        w = Weston()
+        self.addCleanup(w.stop)
+        started = time.monotonic()
+        r = Ripples(harness.BINARY, ANSWERS, x=w)
+        self.addCleanup(r.stop)
+        window = managed_window(w)
+        self.assertFalse(override_redirect(w, top_level(w, window)),
+                         "a full-screen override-redirect window: the compositor scales it")
+        r.window = window
+        drawn(r)
+        send_key(w, window, "p")
+        shown = still_picture(r)
+        bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
+        self.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
+        send_key(w, window, "p")
+        wait_until(lambda: r.grey() != shown, 10, "P did not resume the rings", every=0)
+        wait_until(lambda: send_key(w, window, "Escape") or r.proc.poll() is not None, 20,
+                   "Esc sent to Xwayland did not end ripples", every=0.2)
+        self.assertEqual(r.wait(timeout=5), 0)
+        self.assertEqual(r.stderr(), "")
+
+
+
+class DriverChoice(unittest.TestCase):
+    """The plain window only under Xwayland and only while no configuration
+    names a driver; the full screen's window is override-redirect."""
+
+    def test_configuration_wins_and_bare_x_keeps_the_full_screen(self):
+        cases = (("Xwayland, gfx_card = XWFS", Weston, "[graphics]\ngfx_card = XWFS\n", True),
+                 ("Xvfb, no configuration", Xvfb, None, True),
+                 ("Xvfb, gfx_card = XWIN", Xvfb, PLAIN_WINDOW, False))
+        for name, server, config, full_screen in cases:
+            with self.subTest(name):
+                x = server()
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, allegro_config=config)
+                self.addCleanup(r.stop)
+                window = wait_until(lambda: viewable_window(x), 20, "no 320x200 window appeared")
+                self.assertEqual(override_redirect(x, top_level(x, window)), full_screen)
+
+
+class WindowManager(unittest.TestCase):
+    """openbox on Xvfb: keys typed through XTest go to the focused window."""
+
+    def start(self, allegro_config):
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        wm = Openbox(x)
+        self.addCleanup(wm.stop)
+        started = time.monotonic()
+        r = Ripples(harness.BINARY, ANSWERS, x=x, allegro_config=allegro_config)
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        drawn(r)
+        r.press("p")
+        shown = still_picture(r)
+        bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
+        self.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
+        return x, r
+
+    def test_close_from_the_window_manager_ends_the_plain_window(self):
+        needs("wmctrl")
+        x, r = self.start(PLAIN_WINDOW)
+        window = managed_window(x)
+        self.assertIn(int(window, 16), client_windows(x))
+        x.run("wmctrl", "-i", "-c", window)
+        self.assertEqual(r.wait(timeout=10), 0)
+        self.assertEqual(r.stderr(), "")
+
+    def test_esc_typed_ends_either_driver(self):
+        for name, config in (("full-screen", None), ("plain window", PLAIN_WINDOW)):
+            with self.subTest(name):
+                _, r = self.start(config)
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+
+
+class DestroyedWindow(unittest.TestCase):
+    """Another client destroys the window (xdotool windowclose)."""
+
+    def test_ends_with_status_1_and_one_line(self):
+        for name, config in (("full-screen", None), ("plain window", PLAIN_WINDOW)):
+            with self.subTest(name):
+                r = Ripples(harness.BINARY, ANSWERS, allegro_config=config)
+                self.addCleanup(r.stop)
+                r.wait_for_window()
+                drawn(r)
+                r.x.run("xdotool", "windowclose", r.window)
+                self.assertEqual(r.wait(timeout=10), 1)
+                err = r.stderr()
+                self.assertTrue(one_line(err), repr(err))
+                self.assertIn("window", err)
+
+
+class FullScreenOnXorg(unittest.TestCase):
+    """The full-screen driver switches a real Xorg screen's mode and holds
+    its keyboard; however the run ends, short of SIGKILL, the mode is
+    given back."""
+
+    def test_every_end_gives_back_the_mode(self):
+        x = XorgDummy()
+        self.addCleanup(x.stop)
+        before = x.mode()
+        ends = (("Esc", lambda r: r.press("Escape"), 0, ""),
+                ("SIGTERM", lambda r: r.proc.terminate(), -signal.SIGTERM, "signal"),
+                ("window destroyed", lambda r: x.run("xdotool", "windowclose", r.window), 1, "window"))
+        for name, end, status, said in ends:
+            with self.subTest(name):
+                r = Ripples(harness.BINARY, ANSWERS, x=x)
+                self.addCleanup(r.stop)
+                r.wait_for_window()
+                drawn(r)
+                wait_until(lambda: x.mode() != before, 10, "the full screen did not switch the mode")
+                end(r)
+                self.assertEqual(r.wait(timeout=10), status)
+                err = r.stderr()
+                if said:
+                    self.assertTrue(one_line(err) and said in err, repr(err))
+                else:
+                    self.assertEqual(err, "")
+                self.assertEqual(x.mode(), before, "the screen was left in the program's mode")
+
+
+class Container(unittest.TestCase):
+    """An IPC namespace of its own, as a container has: the X server cannot
+    attach the program's shared memory."""
+
+    def test_exact_picture_without_shared_memory(self):
+        needs("unshare")
+        # Root makes the namespace itself; anyone else inside a user namespace.
+        ways = (["unshare", "--ipc"], ["unshare", "--user", "--map-root-user", "--ipc"])
+        usable = [w for w in ways if subprocess.run(w + ["true"], capture_output=True).returncode == 0]
+        if not usable:
+            self.skipTest("unshare may not make an IPC namespace here, as root or in a user namespace")
+        wrap = tempfile.TemporaryDirectory()
+        self.addCleanup(wrap.cleanup)
+        contained = os.path.join(wrap.name, "ripples-in-ipc-namespace")
+        with open(contained, "w") as f:
+            f.write('#!/bin/sh\nexec %s "%s" "$@"\n' % (" ".join(usable[0]), os.path.abspath(harness.BINARY)))
+        os.chmod(contained, 0o755)
+        for name, config in (("full-screen", None), ("plain window", PLAIN_WINDOW)):
+            with self.subTest(name):
+                started = time.monotonic()
+                r = Ripples(contained, ANSWERS, allegro_config=config)
+                self.addCleanup(r.stop)
+                r.wait_for_window()
+                drawn(r)
+                r.press("p")
+                shown = still_picture(r)
+                bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
+                self.assertTrue(frames_matching(WAVES, shown, bound), "the picture is no frame of these waves")
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+
+
+class TypedAhead(unittest.TestCase):
+    """All answers typed on one line in a terminal."""
+
+    def test_every_prompt_is_on_the_pane_while_the_picture_is_up(self):
+        x, term = ripples_in_terminal(self, harness.BINARY, '; echo "exit status $?"; sleep 60')
+        term.wait_for("How many waves would you like ?")
+        term.type("1 50 5 2 160 100", "Enter")
+        wait_until(lambda: viewable_window(x), 20, "no 320x200 window appeared")
+        # The pane wraps the prompts at its width: read it as one text.
+        last = harness.WAVE_PROMPTS[-1].rstrip()
+
+        def all_asked():
+            text = "".join(term.screen().splitlines())
+            return text if last in text else None
+        text = wait_until(all_asked, 10, "the prompts are not on the pane while the picture is up")
+        self.assertEqual(text.count("Enter some information about wave number : 1"), 1, text)
+        for prompt in harness.WAVE_PROMPTS:
+            self.assertEqual(text.count(prompt.rstrip()), 1, prompt)
+        self.assertTrue(viewable_window(x), "the picture must still be up")
+        self.assertNotIn("exit status", text)
+
+        def ended():
+            if "exit status" in term.screen():
+                return True
+            harness.press(x, "Escape")
+            return False
+        wait_until(ended, 20, "Esc did not end ripples", every=0.2)
+        # Nothing more is written: the bytes are the same, only sooner.
+        after = "".join(term.screen().splitlines())
+        self.assertTrue(after.endswith(harness.WAVE_PROMPTS[-1] + "exit status 0"), after)
+
+
+if __name__ == "__main__":
+    unittest.main()
