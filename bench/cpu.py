@@ -8,7 +8,8 @@ and the floor run with Allegro's default driver and with the plain window.
 CPU is user + system time over wall time, read from /proc, for the program
 (all its threads) and for the X server it draws on. The machine may be
 shared, so its load wanders: the programs take turns within each round,
-and each figure is the median over the rounds."""
+each ratio is taken within a round, and each figure is the median over
+the rounds."""
 import os
 import statistics
 import sys
@@ -92,27 +93,42 @@ def main():
                   % (n + 1, name, driver or "-", got[0] * 100, got[1] * 100,
                      "  %.1f frames/s" % got[2] if got[2] is not None else ""), flush=True)
 
-    def median(key, i):
-        values = [v[i] for v in results[key] if v[i] is not None]
+    def median(values):
+        values = [v for v in values if v is not None]
         return statistics.median(values) if values else None
 
-    limit = (median(("limit", None), 0), median(("limit", None), 1))
+    def column(key, f):
+        """f of each round's figures of one program, round by round."""
+        return [f(*got) for got in results[key]]
+
+    def program(prog, xs, rate):
+        return prog
+
+    def both(prog, xs, rate):
+        return prog + xs
+
+    def ratios(key, to, f):
+        """The median over the rounds of each round's ratio: the programs of
+        one round ran side by side, under the same load."""
+        return median([a / b for a, b in zip(column(key, f), column(to, f))])
+
     print("\nmedian of %d interleaved rounds of %g s, %d waves, Xvfb %s, %s, %d processors"
           % (ROUNDS, SECONDS, len(WAVES), SCREEN, cpu_model(), os.cpu_count()))
-    print("%-8s %-8s %8s %9s %8s | %8s %8s | %8s %8s | %8s"
-          % ("", "driver", "program", "X server", "both", "prog/flr", "prog/lim", "both/flr", "both/lim",
-             "frames/s"))
-    print("%-8s %-8s %7.1f%% %8.1f%% %7.1f%% |" % ("limit", "-", limit[0] * 100, limit[1] * 100,
-                                                   (limit[0] + limit[1]) * 100))
-    for driver in DRIVERS:
-        floor = (median(("floor", driver), 0), median(("floor", driver), 1))
-        for name in ("floor", "ripples"):
-            prog, xs = median((name, driver), 0), median((name, driver), 1)
-            rate = median((name, driver), 2)
-            print("%-8s %-8s %7.1f%% %8.1f%% %7.1f%% | %8.2f %8.2f | %8.2f %8.2f | %8s"
-                  % (name, driver, prog * 100, xs * 100, (prog + xs) * 100, prog / floor[0], prog / limit[0],
-                     (prog + xs) / sum(floor), (prog + xs) / sum(limit),
-                     "%.1f" % rate if rate is not None else "-"))
+    print("%-8s %-8s %8s %9s | %8s %8s | %8s %8s | %8s"
+          % ("", "driver", "program", "X server", "prog/flr", "prog/lim", "both/flr", "both/lim", "frames/s"))
+    limit = ("limit", None)
+    rows = [limit] + [(name, driver) for driver in DRIVERS for name in ("floor", "ripples")]
+    for name, driver in rows:
+        key = (name, driver)
+        line = "%-8s %-8s %7.1f%% %8.1f%% |" % (name, driver or "-", 100 * median(column(key, program)),
+                                               100 * median(column(key, lambda p, x, r: x)))
+        if name != "limit":
+            floor = ("floor", driver)
+            rate = median(column(key, lambda p, x, r: r))
+            line += " %8.2f %8.2f | %8.2f %8.2f | %8s" % (
+                ratios(key, floor, program), ratios(key, limit, program), ratios(key, floor, both),
+                ratios(key, limit, both), "%.1f" % rate if rate is not None else "-")
+        print(line)
 
 
 def cpu_model():
