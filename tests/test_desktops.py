@@ -5,6 +5,7 @@ own IPC namespace, and answers typed ahead in a terminal. Each test starts the r
 directory, and stops only what it started."""
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -126,12 +127,16 @@ class Openbox:
         self.home = tempfile.TemporaryDirectory()
         env = dict(x.env, HOME=self.home.name, XDG_CONFIG_HOME=os.path.join(self.home.name, ".config"),
                    XDG_CACHE_HOME=os.path.join(self.home.name, ".cache"))
-        self.proc = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # openbox names itself on the root window early in its start, before
+        # it handles map requests; its start-up command runs once it does.
+        ready = os.path.join(self.home.name, "ready")
+        self.proc = subprocess.Popen(["openbox", "--startup", "touch " + shlex.quote(ready)], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def managing():
             if self.proc.poll() is not None:
                 raise unittest.SkipTest("openbox cannot start here (status %d)" % self.proc.returncode)
-            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root").stdout
+            return os.path.exists(ready)
         wait_until(managing, 20, "openbox did not take over the screen")
 
     def stop(self):
