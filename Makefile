@@ -63,6 +63,13 @@ fuzz: configure-fuzz
 	    -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/found fuzz/corpus
 	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_dialogue -merge=1 fuzz/corpus $(FUZZBUILD)/found
 
+# The real program with fifteen waves for SOAK_SECONDS: resident memory
+# flat after the first frames, frames still paced at the end, clean Esc.
+SOAK_SECONDS ?= 600
+.PHONY: soak
+soak: configure
+	RIPPLES_BINARY=$(BUILD)/ripples python3 tools/soak.py $(SOAK_SECONDS)
+
 # The frame's cost, fast against plain and against the memory floor.
 bench: configure
 	./$(BUILD)/bench/bench_render
