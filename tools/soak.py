@@ -18,10 +18,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import Ripples  # noqa: E402
 from model import Wave, advance, picture, pixel, shown_grey  # noqa: E402
 
-# Ten moving slots with speeds whose cycles differ, so no picture repeats
-# within a run; amplitudes small enough that the sum stays within the ramp.
-WAVES = [Wave(8, 1 + i % 7, speed, 20 + 19 * i, 10 + 12 * i)
-         for i, speed in enumerate([1, 2, 3, -1, -2, 5, 7, -3, 4, 6, 2, 3, 1, -1, 2])]
+# A wave of frequency f repeats its picture every 270 / f frames' worth of
+# f periods; frequencies with fractions make that many periods no whole
+# number, so within a stretch no picture comes back. Amplitudes small
+# enough that the sum stays within the ramp.
+FREQUENCIES = [1.37, 2.11, 3.53, 1.91, 2.77, 4.13, 0.83, 3.07, 1.59, 2.39, 3.31, 1.13, 2.63, 4.51, 0.97]
+SPEEDS = [1, 2, 3, -1, -2, 5, 7, -3, 4, 6, 2, 3, 1, -1, 2]
+WAVES = [Wave(8, f, s, 20 + 19 * i, 10 + 12 * i) for i, (f, s) in enumerate(zip(FREQUENCIES, SPEEDS))]
 RATE_RANGE = (60, 72)  # frames shown per second: the display's refresh
 SPAN = 10              # seconds of the first and the last measured stretch
 STRETCH = 60           # seconds between pauses in between

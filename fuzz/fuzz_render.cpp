@@ -1,0 +1,297 @@
+// Wave parameters and phase offsets straight from the bytes, then a few
+// frames drawn by every fast kernel this processor has, which must equal
+// the plain per-pixel path: on every pixel when the frame is cheap, on a
+// sample of pixels otherwise (whole rows and columns, a corner of every
+// tile, and the rings where the unfolded index meets a multiple of the
+// wrap length). The phase advance and the fold are held to what they
+// promise on the way.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ripples.h"
+#include "waves.h"
+
+namespace {
+
+constexpr int npix = scrw * scrh;
+constexpr int fullwaves = 2; // up to this many waves, every pixel of the first frame is compared
+constexpr int maxframes = 3;
+
+// Values where the arithmetic changes behaviour, for each parameter: the
+// prompts' examples, the 16-bit lanes' limit on the sum, periods that
+// overflow, speeds next to the wrap length, centres that put pixels next
+// to the fast path's reach of 2048 or past the fold's, and the float and
+// int32 ranges.
+const float amp_marks[] = {0.0f,    0.5f,    1.0f,     50.0f,    200.0f,   533.33f,      1000.0f,       4000.0f,
+                           7999.0f, 8000.0f, 16383.0f, 32767.0f, 65536.0f, 2147483648.0f, FLT_MAX};
+const float num_marks[] = {0.0f,  0.5f,    1.0f,    5.0f,         7.0f,  39.5f,
+                           50.0f, FLT_MIN, FLT_MAX, FLT_TRUE_MIN, 1e-30f};
+const float speed_marks[] = {0.5f,    1.0f,    1.5f,    2.0f,          2.4f,   3.9f,   7.0f,
+                             20.0f,   4319.0f, 4320.0f, 4330.0f,       8640.0f, 2147483648.0f, FLT_MAX};
+const float centre_marks[] = {0.0f,     100.0f,   160.0f,    199.0f,        319.0f,       -1728.0f, 2048.0f,
+                              2248.0f, 2367.0f,  4320.0f,   25920.0f,      30240.0f,     2147483648.0f, FLT_MAX};
+
+// Each wave costs whole frames of the fast renderer, so most inputs have
+// few waves, and many waves draw fewer frames.
+const int few_waves[] = {-1, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3};
+constexpr int wave_frames = 6; // waves times frames drawn, at most, beyond one frame
+
+const int offset_marks[] = {0,     1,     2048,  3943,  4319,    4320,   4321,   4330,
+                            4331,  6378,  8640,  12960, 25920,   30240,  INT_MAX, INT_MIN};
+
+// A mark, moved by a few whole steps and a few units in the last place,
+// either sign.
+template <size_t n> float near_mark(FuzzedDataProvider &in, const float (&marks)[n])
+{
+    const double v = double(in.PickValueInArray(marks)) + in.ConsumeIntegralInRange(-8, 8);
+    float f = static_cast<float>(in.ConsumeBool() ? -v : v); // FLT_MAX + 8 stays finite
+    for (int steps = in.ConsumeIntegralInRange(-3, 3); steps != 0; steps += steps > 0 ? -1 : 1)
+        f = std::nextafter(f, steps > 0 ? INFINITY : -INFINITY);
+    return f;
+}
+
+// Most values lie where the fast paths work, since those are the ones
+// with most to get wrong; the rest go anywhere.
+template <size_t n> float any_float(FuzzedDataProvider &in, const float (&marks)[n])
+{
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+    case 0: // also where the bytes have run out
+    case 1:
+    case 2:
+        return float(in.ConsumeIntegralInRange(-20, 320));
+    case 3:
+    case 4:
+        return in.ConsumeFloatingPointInRange(-400.0f, 400.0f);
+    case 5:
+    case 6:
+        return near_mark(in, marks);
+    default:
+        return std::bit_cast<float>(in.ConsumeIntegral<uint32_t>()); // NaN payloads, infinities, denormals
+    }
+}
+
+int any_offset(FuzzedDataProvider &in)
+{
+    switch (in.ConsumeIntegralInRange(0, 7)) {
+    case 0: // also where the bytes have run out
+    case 1:
+    case 2:
+    case 3:
+        return in.ConsumeIntegralInRange(0, 4330);
+    case 4:
+    case 5:
+    case 6: {
+        const long long v = (long long)in.PickValueInArray(offset_marks) + in.ConsumeIntegralInRange(-16, 16);
+        return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+    }
+    default:
+        return in.ConsumeIntegral<int>();
+    }
+}
+
+void check(bool holds)
+{
+    if (!holds)
+        abort();
+}
+
+// The fold brings every index from 0 up to 7 x W into 0..W.
+void check_fold(float w)
+{
+    const double wd = w;
+    for (int k = 0; k <= 7; k++)
+        for (int d = -1; d <= 1; d++) {
+            const int c = trunc_int(k * wd) + d;
+            if (c >= 0 && c <= 7.0 * wd)
+                check(fold_index(c, w) >= 0 && fold_index(c, w) <= wd);
+        }
+}
+
+// After an advance every moving offset is at least 0, and an offset that
+// lay in its slot's range stays there: 0..trunc(W) for a positive speed,
+// 0..W with W excluded for a negative one, where the speed is at most W.
+void advance_and_check()
+{
+    int before[maxwaves];
+    for (int i = 0; i < maxwaves; i++)
+        before[i] = x[i];
+    advance_phases();
+    for (int i = 0; i < 10; i++) {
+        check(x[i] >= 0);
+        const double s = wavespeeds[i], w = phasas[i];
+        if (!(std::fabs(s) <= w))
+            continue;
+        if (s > 0 && before[i] >= 0 && before[i] <= trunc_int(w))
+            check(x[i] <= trunc_int(w));
+        if (s < 0 && before[i] >= 0 && before[i] < w)
+            check(x[i] < w);
+    }
+    for (int i = 10; i < maxwaves; i++)
+        check(x[i] == before[i]);
+}
+
+// The pixels compared when the frame is dear.
+struct Sample {
+    std::vector<int> pixels;
+    uint32_t seen[npix] = {};
+    uint32_t stamp = 0;
+
+    void add(int rx, int ry)
+    {
+        if (rx < 0 || rx >= scrw || ry < 0 || ry >= scrh || seen[rx * scrh + ry] == stamp)
+            return;
+        seen[rx * scrh + ry] = stamp;
+        pixels.push_back(rx * scrh + ry);
+    }
+};
+
+// Pixels within about a pixel of distance r from (cx, cy): a point or two
+// of the circle in every column and every row it crosses.
+void add_circle(Sample &s, double cx, double cy, double r)
+{
+    if (!(r >= 0.0 && r < 1e6) || !std::isfinite(cx) || !std::isfinite(cy))
+        return;
+    for (int pass = 0; pass < 2; pass++) {
+        const double along = pass ? cy : cx, across = pass ? cx : cy;
+        const int n = pass ? scrh : scrw;
+        for (int a = 0; a < n; a++) {
+            const double h = r * r - (a - along) * (a - along);
+            if (h < 0.0)
+                continue;
+            for (double b : {across - std::sqrt(h), across + std::sqrt(h)}) {
+                if (!(b > -2.0 && b < n + 2.0))
+                    continue;
+                for (int e = int(std::floor(b)) - 1; e <= int(std::floor(b)) + 1; e++)
+                    pass ? s.add(e, a) : s.add(a, e);
+            }
+        }
+    }
+}
+
+void choose_sample(Sample &s, const int rows[2], const int cols[2], int frame)
+{
+    s.pixels.clear();
+    s.stamp++;
+    for (int i = 0; i < 2; i++) {
+        for (int rx = 0; rx < scrw; rx++)
+            s.add(rx, rows[i]);
+        for (int ry = 0; ry < scrh; ry++)
+            s.add(cols[i], ry);
+    }
+    for (int tx = 0; tx < scrw; tx += 4)
+        for (int ty = 0; ty < scrh; ty += 4) {
+            const int corner = (tx / 4 + ty / 4 + frame) % 4;
+            s.add(tx + 3 * (corner & 1), ty + 3 * (corner >> 1));
+        }
+    for (int q = 0; q < nolines; q++)
+        for (int k = 1; k <= 7; k++)
+            add_circle(s, xpos[q], ypos[q], k * double(phasas[q]) - x[q]);
+}
+
+// The kernels' frames equal each other on every pixel, and the first
+// equals the plain path on the pixels given, or on every pixel.
+void check_frame(int first_kernel, int last_kernel, const std::vector<int> *pixels)
+{
+    static int plain[npix];
+    static int16_t first[npix], quick[npix];
+    ring_kernel = first_kernel;
+    render_fast(first);
+    for (ring_kernel = first_kernel + 1; ring_kernel <= last_kernel; ring_kernel++) {
+        render_fast(quick);
+        for (int i = 0; i < npix; i++)
+            check(quick[i] == first[i]);
+    }
+    if (pixels == nullptr) {
+        render_plain(plain);
+        for (int i = 0; i < npix; i++)
+            check(first[i] == static_cast<int16_t>(plain[i]));
+        return;
+    }
+    for (int i : *pixels)
+        check(first[i] == static_cast<int16_t>(pixel_sum(i / scrh, i % scrh)));
+}
+
+struct Wave {
+    float amp, num, speed, cx, cy;
+};
+
+// The wave table and the renderer's preparation for these waves. Both
+// cost more than a frame and depend on the parameters alone, and most
+// inputs differ from the one before only in offsets or frames, so a slot
+// built last time from the same parameters, bit for bit, is kept.
+void build(const Wave *waves, int count)
+{
+    static Wave built[maxwaves];
+    static int built_count = -2;
+    bool changed = count != built_count;
+    for (int i = 0; i < maxwaves; i++) {
+        if (i >= count) { // not built: zero everywhere, as at the start
+            if (i < built_count)
+                std::memset(&dists[i], 0, sizeof dists[i]), std::memset(&lines[i], 0, sizeof lines[i]);
+            amps[i] = nums[i] = wavespeeds[i] = xpos[i] = ypos[i] = starts[i] = phases[i] = phasas[i] = 0.0f;
+        } else if (i >= built_count || std::memcmp(&built[i], &waves[i], sizeof(Wave)) != 0) {
+            xpos[i] = waves[i].cx;
+            ypos[i] = waves[i].cy;
+            setline(i, waves[i].amp, waves[i].num, 0.0f, waves[i].speed);
+            built[i] = waves[i];
+            changed = true;
+        }
+    }
+    built_count = count;
+    nolines = count;
+    if (changed)
+        prepare_render();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const int count = in.ConsumeIntegralInRange(0, 7) == 7 ? in.ConsumeIntegralInRange(4, maxwaves)
+                                                            : in.PickValueInArray(few_waves);
+    const int frames = in.ConsumeIntegralInRange(1, std::clamp(wave_frames / std::max(count, 1), 1, maxframes));
+    const int rows[2] = {in.ConsumeIntegralInRange(0, scrh - 1), in.ConsumeIntegralInRange(0, scrh - 1)};
+    const int cols[2] = {in.ConsumeIntegralInRange(0, scrw - 1), in.ConsumeIntegralInRange(0, scrw - 1)};
+    int offsets[maxwaves];
+    for (int &offset : offsets)
+        offset = any_offset(in);
+    Wave waves[maxwaves];
+    for (int i = 0; i < count; i++) {
+        waves[i].amp = any_float(in, amp_marks);
+        waves[i].num = any_float(in, num_marks);
+        const float speed = any_float(in, speed_marks);
+        waves[i].speed = speed == 0.0f ? 1.0f : speed; // a speed of 0 is entered as 1
+        waves[i].cx = any_float(in, centre_marks);
+        waves[i].cy = any_float(in, centre_marks);
+    }
+
+    build(waves, count);
+    for (int i = 0; i < count; i++)
+        check_fold(phasas[i]);
+    std::memcpy(x, offsets, sizeof x);
+    // Every kernel draws the first frame, from offsets the input chose
+    // freely; the later ones, after real advances, go to the kernels in turn.
+    static Sample sample;
+    const int kernels = best_ring_kernel() + 1;
+    for (int f = 0; f < frames; f++) {
+        const int first = f == 0 ? 0 : f % kernels, last = f == 0 ? kernels - 1 : first;
+        if (f == 0 && nolines <= fullwaves) {
+            check_frame(first, last, nullptr);
+        } else {
+            choose_sample(sample, rows, cols, f);
+            check_frame(first, last, &sample.pixels);
+        }
+        advance_and_check();
+    }
+    return 0;
+}
