@@ -55,13 +55,20 @@ test: configure configure-san configure-fuzz
 test-cross: configure
 	tools/test-cross.sh $(BUILD) $(JOBS)
 
-# Fuzz for FUZZ_SECONDS on every core, then fold what was found into the
-# committed corpus.
-fuzz: configure-fuzz
-	mkdir -p $(FUZZBUILD)/found
-	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_dialogue -fork=$(JOBS) -timeout=10 \
-	    -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/found fuzz/corpus
-	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_dialogue -merge=1 fuzz/corpus $(FUZZBUILD)/found
+# Fuzz each target for FUZZ_SECONDS on JOBS workers (both at once with
+# make -j2 fuzz), then fold what was found into its committed corpus.
+FUZZ_TARGETS := dialogue render
+fuzz_corpus_dialogue := fuzz/corpus
+fuzz_corpus_render := fuzz/corpus_render
+fuzz_flags_dialogue := -dict=fuzz/dialogue.dict
+.PHONY: $(FUZZ_TARGETS:%=fuzz-%)
+fuzz: $(FUZZ_TARGETS:%=fuzz-%)
+$(FUZZ_TARGETS:%=fuzz-%): fuzz-%: configure-fuzz
+	mkdir -p $(FUZZBUILD)/found_$*
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_$* -fork=$(JOBS) -timeout=10 $(fuzz_flags_$*) \
+	    -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/found_$* $(fuzz_corpus_$*)
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_$* -merge=1 $(fuzz_flags_$*) \
+	    $(fuzz_corpus_$*) $(FUZZBUILD)/found_$*
 
 # The real program with fifteen waves for SOAK_SECONDS: resident memory
 # flat after the first frames, frames still paced at the end, clean Esc.

@@ -17,7 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ripples.h"
+#include "picture.h"
+#include "render.h"
 #include "waves.h"
 
 namespace {
@@ -45,8 +46,8 @@ const float centre_marks[] = {0.0f,     100.0f,   160.0f,    199.0f,        319.
 const int few_waves[] = {-1, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3};
 constexpr int wave_frames = 6; // waves times frames drawn, at most, beyond one frame
 
-const int offset_marks[] = {0,     1,     2048,  3943,  4319,    4320,   4321,   4330,
-                            4331,  6378,  8640,  12960, 25920,   30240,  INT_MAX, INT_MIN};
+const int offset_marks[] = {0,     1,     foldreach,  3943,  4319,    4320,   4321,   foldedoffsets,
+                            foldedoffsets + 1,  foldedoffsets + foldreach,  8640,  12960, 25920,   30240,  INT_MAX, INT_MIN};
 
 // A mark, moved by a few whole steps and a few units in the last place,
 // either sign.
@@ -86,7 +87,7 @@ int any_offset(FuzzedDataProvider &in)
     case 1:
     case 2:
     case 3:
-        return in.ConsumeIntegralInRange(0, 4330);
+        return in.ConsumeIntegralInRange(0, foldedoffsets);
     case 4:
     case 5:
     case 6: {
@@ -125,7 +126,7 @@ void advance_and_check()
     for (int i = 0; i < maxwaves; i++)
         before[i] = x[i];
     advance_phases();
-    for (int i = 0; i < 10; i++) {
+    for (int i = 0; i < movingwaves; i++) {
         check(x[i] >= 0);
         const double s = wavespeeds[i], w = phasas[i];
         if (!(std::fabs(s) <= w))
@@ -135,7 +136,7 @@ void advance_and_check()
         if (s < 0 && before[i] >= 0 && before[i] < w)
             check(x[i] < w);
     }
-    for (int i = 10; i < maxwaves; i++)
+    for (int i = movingwaves; i < maxwaves; i++)
         check(x[i] == before[i]);
 }
 
@@ -203,9 +204,10 @@ void check_frame(int first_kernel, int last_kernel, const std::vector<int> *pixe
 {
     static int plain[npix];
     static int16_t first[npix], quick[npix];
-    ring_kernel = first_kernel;
+    lane_kernel = static_cast<Kernel>(first_kernel);
     render_fast(first);
-    for (ring_kernel = first_kernel + 1; ring_kernel <= last_kernel; ring_kernel++) {
+    for (int k = first_kernel + 1; k <= last_kernel; k++) {
+        lane_kernel = static_cast<Kernel>(k);
         render_fast(quick);
         for (int i = 0; i < npix; i++)
             check(quick[i] == first[i]);
@@ -282,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every kernel draws the first frame, from offsets the input chose
     // freely; the later ones, after real advances, go to the kernels in turn.
     static Sample sample;
-    const int kernels = best_ring_kernel() + 1;
+    const int kernels = static_cast<int>(best_kernel()) + 1;
     for (int f = 0; f < frames; f++) {
         const int first = f == 0 ? 0 : f % kernels, last = f == 0 ? kernels - 1 : first;
         if (f == 0 && nolines <= fullwaves) {
