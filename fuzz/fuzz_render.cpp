@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "picture.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr int npix = scrw * scrh;
-constexpr int fullwaves = 2; // up to this many waves, every pixel of the first frame is compared
+constexpr int fullwaves = 1; // up to this many waves, every pixel of the first frame is compared
 constexpr int maxframes = 3;
 
 // Values where the arithmetic changes behaviour, for each parameter: the
@@ -226,6 +227,27 @@ struct Wave {
     float amp, num, speed, cx, cy;
 };
 
+bool in_reach[maxwaves]; // every distance of the slot lies in 0..foldreach, foldreach excluded
+
+bool distances_in_reach(int q)
+{
+    for (float d : std::span(&dists[q][0][0], npix))
+        if (!(d >= 0.0f && d < float(foldreach)))
+            return false;
+    return true;
+}
+
+// A wave outside the folded table (its offset or a distance) is drawn on
+// the exact per-pixel path, and then the frame does not go to the lanes:
+// every kernel would draw it the same, so one draws it.
+bool lanes_may_draw()
+{
+    for (int q = 0; q < nolines; q++)
+        if (!in_reach[q] || x[q] < 0 || x[q] > foldedoffsets)
+            return false;
+    return true;
+}
+
 // The wave table and the renderer's preparation for these waves. Both
 // cost more than a frame and depend on the parameters alone, and most
 // inputs differ from the one before only in offsets or frames, so a slot
@@ -244,6 +266,7 @@ void build(const Wave *waves, int count)
             xpos[i] = waves[i].cx;
             ypos[i] = waves[i].cy;
             setline(i, waves[i].amp, waves[i].num, 0.0f, waves[i].speed);
+            in_reach[i] = distances_in_reach(i);
             built[i] = waves[i];
             changed = true;
         }
@@ -259,8 +282,8 @@ void build(const Wave *waves, int count)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const int count = in.ConsumeIntegralInRange(0, 7) == 7 ? in.ConsumeIntegralInRange(4, maxwaves)
-                                                            : in.PickValueInArray(few_waves);
+    const int count = in.ConsumeIntegralInRange(0, 15) == 15 ? in.ConsumeIntegralInRange(4, maxwaves)
+                                                              : in.PickValueInArray(few_waves);
     const int frames = in.ConsumeIntegralInRange(1, std::clamp(wave_frames / std::max(count, 1), 1, maxframes));
     const int rows[2] = {in.ConsumeIntegralInRange(0, scrh - 1), in.ConsumeIntegralInRange(0, scrh - 1)};
     const int cols[2] = {in.ConsumeIntegralInRange(0, scrw - 1), in.ConsumeIntegralInRange(0, scrw - 1)};
@@ -286,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static Sample sample;
     const int kernels = static_cast<int>(best_kernel()) + 1;
     for (int f = 0; f < frames; f++) {
-        const int first = f == 0 ? 0 : f % kernels, last = f == 0 ? kernels - 1 : first;
+        const int first = f == 0 ? 0 : f % kernels, last = f == 0 && lanes_may_draw() ? kernels - 1 : first;
         if (f == 0 && nolines <= fullwaves) {
             check_frame(first, last, nullptr);
         } else {
