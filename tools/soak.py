@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 
-from harness import Ripples  # noqa: E402
+from harness import BINARY, MOST_FRAMES_PER_SECOND, Ripples  # noqa: E402
 from model import Wave, advance, picture, pixel, shown_grey  # noqa: E402
 
 # A wave of frequency f repeats its picture every 270 / f frames' worth of
@@ -74,30 +74,16 @@ def advances_to(offsets, shown, most):
     return found
 
 
-def paused_picture(r, timeout=5):
-    """Press P, then the picture once two grabs in a row agree."""
-    r.press("p")
-    deadline = time.monotonic() + timeout
-    shown = r.grey()
-    while time.monotonic() < deadline:
-        time.sleep(0.1)
-        again = r.grey()
-        if again == shown:
-            return shown
-        shown = again
-    raise AssertionError("the picture did not stand still after P")
-
-
 def soak(seconds):
     answers = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
-    r = Ripples(answers)
+    r = Ripples(BINARY, answers)
     try:
         r.wait_for_window()
         memory = Memory(r.proc.pid, r.started)
         memory.start()
         time.sleep(3)
-        shown = paused_picture(r)
-        first = advances_to([0] * len(WAVES), shown, int((time.monotonic() - r.started) * 75) + 10)
+        shown = r.paused_grey()
+        first = advances_to([0] * len(WAVES), shown, r.frame_bound())
         assert len(first) == 1, "frames matching the first pause: %r" % [k for k, _ in first]
         offsets = first[0][1]
         rss_base = resident_kb(r.proc.pid)
@@ -111,8 +97,9 @@ def soak(seconds):
             r.press("p")
             time.sleep(stretch)
             paused = time.monotonic()
-            shown = paused_picture(r)
-            found = [(k, o) for k, o in advances_to(offsets, shown, int((paused - resumed) * 75) + 10) if k]
+            shown = r.paused_grey()
+            most = int((paused - resumed) * MOST_FRAMES_PER_SECOND) + 10
+            found = [(k, o) for k, o in advances_to(offsets, shown, most) if k]
             assert len(found) == 1, "frames matching the pause at %.0f s: %r" % (
                 paused - r.started, [k for k, _ in found])
             k, offsets = found[0]
