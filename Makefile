@@ -60,7 +60,10 @@ test-cross: configure
 FUZZ_TARGETS := dialogue render
 fuzz_corpus_dialogue := fuzz/corpus
 fuzz_corpus_render := fuzz/corpus_render
-fuzz_flags_dialogue := -dict=fuzz/dialogue.dict
+# Big inputs (fifteen waves) cost many small ones: weigh inputs by their speed.
+fuzz_flags := -entropic_scale_per_exec_time=1
+fuzz_flags_dialogue := $(fuzz_flags) -dict=fuzz/dialogue.dict
+fuzz_flags_render := $(fuzz_flags)
 .PHONY: $(FUZZ_TARGETS:%=fuzz-%)
 fuzz: $(FUZZ_TARGETS:%=fuzz-%)
 $(FUZZ_TARGETS:%=fuzz-%): fuzz-%: configure-fuzz

@@ -33,22 +33,36 @@ constexpr int maxframes = 3;
 // overflow, speeds next to the wrap length, centres that put pixels next
 // to the fast path's reach of 2048 or past the fold's, and the float and
 // int32 ranges.
-const float amp_marks[] = {0.0f,    0.5f,    1.0f,     50.0f,    200.0f,   533.33f,      1000.0f,       4000.0f,
+const float amp_marks[] = {0.0f,    0.5f,    1.0f,     50.0f,    200.0f,   533.33f,       1000.0f, 4000.0f,
                            7999.0f, 8000.0f, 16383.0f, 32767.0f, 65536.0f, 2147483648.0f, FLT_MAX};
 const float num_marks[] = {0.0f,  0.5f,    1.0f,    5.0f,         7.0f,  39.5f,
                            50.0f, FLT_MIN, FLT_MAX, FLT_TRUE_MIN, 1e-30f};
-const float speed_marks[] = {0.5f,    1.0f,    1.5f,    2.0f,          2.4f,   3.9f,   7.0f,
-                             20.0f,   4319.0f, 4320.0f, 4330.0f,       8640.0f, 2147483648.0f, FLT_MAX};
-const float centre_marks[] = {0.0f,     100.0f,   160.0f,    199.0f,        319.0f,       -1728.0f, 2048.0f,
-                              2248.0f, 2367.0f,  4320.0f,   25920.0f,      30240.0f,     2147483648.0f, FLT_MAX};
+const float speed_marks[] = {0.5f,  1.0f,    1.5f,    2.0f,    2.4f,    3.9f,          7.0f,
+                             20.0f, 4319.0f, 4320.0f, 4330.0f, 8640.0f, 2147483648.0f, FLT_MAX};
+const float centre_marks[] = {0.0f,    100.0f,  160.0f,  199.0f,   319.0f,   -1728.0f,      2048.0f,
+                              2248.0f, 2367.0f, 4320.0f, 25920.0f, 30240.0f, 2147483648.0f, FLT_MAX};
 
 // Each wave costs whole frames of the fast renderer, so most inputs have
 // few waves, and many waves draw fewer frames.
 const int few_waves[] = {-1, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3};
 constexpr int wave_frames = 6; // waves times frames drawn, at most, beyond one frame
 
-const int offset_marks[] = {0,     1,     foldreach,  3943,  4319,    4320,   4321,   foldedoffsets,
-                            foldedoffsets + 1,  foldedoffsets + foldreach,  8640,  12960, 25920,   30240,  INT_MAX, INT_MIN};
+const int offset_marks[] = {0,
+                            1,
+                            foldreach,
+                            3943,
+                            4319,
+                            4320,
+                            4321,
+                            foldedoffsets,
+                            foldedoffsets + 1,
+                            foldedoffsets + foldreach,
+                            8640,
+                            12960,
+                            25920,
+                            30240,
+                            INT_MAX,
+                            INT_MIN};
 
 // A mark, moved by a few whole steps and a few units in the last place,
 // either sign.
@@ -237,9 +251,9 @@ bool distances_in_reach(int q)
     return true;
 }
 
-// A wave outside the folded table (its offset or a distance) is drawn on
-// the exact per-pixel path, and then the frame does not go to the lanes:
-// every kernel would draw it the same, so one draws it.
+// A wave outside the folded table (its offset or a distance, as render.h
+// draws the line) takes the exact per-pixel path, and then the frame does
+// not go to the lanes: every kernel would draw it the same, so one does.
 bool lanes_may_draw()
 {
     for (int q = 0; q < nolines; q++)
@@ -283,8 +297,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     const int count = in.ConsumeIntegralInRange(0, 15) == 15 ? in.ConsumeIntegralInRange(4, maxwaves)
-                                                              : in.PickValueInArray(few_waves);
-    const int frames = in.ConsumeIntegralInRange(1, std::clamp(wave_frames / std::max(count, 1), 1, maxframes));
+                                                             : in.PickValueInArray(few_waves);
+    const int frames =
+        in.ConsumeIntegralInRange(1, std::clamp(wave_frames / std::max(count, 1), 1, maxframes));
     const int rows[2] = {in.ConsumeIntegralInRange(0, scrh - 1), in.ConsumeIntegralInRange(0, scrh - 1)};
     const int cols[2] = {in.ConsumeIntegralInRange(0, scrw - 1), in.ConsumeIntegralInRange(0, scrw - 1)};
     int offsets[maxwaves];
