@@ -10,16 +10,16 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+
+#include "refresh.h"
 
 namespace {
 
 constexpr int width = 320;
 constexpr int height = 200;
-constexpr long refresh_ns = 1000000000L / 70;
 
 uint8_t frame[height][width]; // colour indices, row by row
 unsigned long grey[256];      // the pixel value each index shows
@@ -61,23 +61,6 @@ void convert(XImage *image)
         else
             for (int x = 0; x < width; x++)
                 XPutPixel(image, x, y, grey[frame[y][x]]);
-    }
-}
-
-void next_tick(const timespec &origin)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long since = (now.tv_sec - origin.tv_sec) * 1000000000LL + (now.tv_nsec - origin.tv_nsec);
-    const long long due = (since / refresh_ns + 1) * refresh_ns;
-    timespec until = origin;
-    until.tv_sec += static_cast<time_t>(due / 1000000000LL);
-    until.tv_nsec += static_cast<long>(due % 1000000000LL);
-    if (until.tv_nsec >= 1000000000L) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }
 
@@ -139,7 +122,7 @@ int main()
         convert(image);
         XShmPutImage(d, w, gc, image, 0, 0, 0, 0, width, height, False);
         XSync(d, False);
-        next_tick(origin);
+        wait_for_tick(origin);
     }
     XShmDetach(d, &shm);
     shmdt(shm.shmaddr);

@@ -5,11 +5,11 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "refresh.h"
 #include "xserver.h"
 
 BITMAP *page1;
@@ -20,9 +20,7 @@ std::atomic<bool> display_failed;
 
 static PALLETE pal;
 
-// The refresh the flips keep to: the 320 x 200 VGA timing, about 70 a second.
-static const long refresh_ns = 1000000000L / 70;
-static timespec refresh_origin;
+static timespec refresh_origin; // the refresh grid's first tick
 
 // Entries 0-254 climb through the 64 grey levels, four entries a level;
 // entry 255 stays black.
@@ -138,31 +136,6 @@ bool display_setup()
     return true;
 }
 
-static long long ns_since_origin(const timespec &t)
-{
-    return (t.tv_sec - refresh_origin.tv_sec) * 1000000000LL + (t.tv_nsec - refresh_origin.tv_nsec);
-}
-
-// Sleep until the next refresh tick after now. The ticks lie on a fixed
-// grid, so the rate does not drift and a late frame does not make the next
-// one early: it is shown at the tick after it is finished, like a retrace.
-static void wait_for_refresh()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long tick = ns_since_origin(now) / refresh_ns + 1;
-    const long long due = tick * refresh_ns;
-    timespec until = refresh_origin;
-    until.tv_sec += static_cast<time_t>(due / 1000000000LL);
-    until.tv_nsec += static_cast<long>(due % 1000000000LL);
-    if (until.tv_nsec >= 1000000000L) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-}
-
 // Show the page just drawn and hand the other one to the next frame.
 // On X11 scroll_screen moves the window at once, so the wait for the
 // refresh follows it here.
@@ -175,5 +148,5 @@ void flip_pages()
         scroll_screen(0, SCREEN_H);
         active_page = page1;
     }
-    wait_for_refresh();
+    wait_for_tick(refresh_origin);
 }

@@ -282,6 +282,17 @@ def one_line(text):
     return text.count("\n") == 1 and text.endswith("\n")
 
 
+def expect_paused_frame(test, r, started):
+    """Once its window shows a picture, P; the picture that then stands
+    still must be an exact frame of the waves."""
+    r.wait_for_window()
+    drawn(r)
+    r.press("p")
+    shown = still_picture(r)
+    bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
+    test.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
+
+
 class Wayland(unittest.TestCase):
     """weston with Xwayland, as most current Linux desktops run X programs.
     The window is found without moving the pointer: the headless
@@ -340,12 +351,7 @@ class WindowManager(unittest.TestCase):
         started = time.monotonic()
         r = Ripples(harness.BINARY, ANSWERS, x=x, allegro_config=allegro_config)
         self.addCleanup(r.stop)
-        r.wait_for_window()
-        drawn(r)
-        r.press("p")
-        shown = still_picture(r)
-        bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
-        self.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
+        expect_paused_frame(self, r, started)
         return x, r
 
     def test_close_from_the_window_manager_ends_the_plain_window(self):
@@ -433,12 +439,7 @@ class Container(unittest.TestCase):
                 started = time.monotonic()
                 r = Ripples(contained, ANSWERS, allegro_config=config)
                 self.addCleanup(r.stop)
-                r.wait_for_window()
-                drawn(r)
-                r.press("p")
-                shown = still_picture(r)
-                bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
-                self.assertTrue(frames_matching(WAVES, shown, bound), "the picture is no frame of these waves")
+                expect_paused_frame(self, r, started)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
 

@@ -1,0 +1,12 @@
+// The refresh the page flips keep to, in place of a vertical retrace: ticks
+// on a fixed grid of the 320 x 200 VGA timing, about 70 a second.
+#pragma once
+
+#include <ctime>
+
+constexpr long refresh_ns = 1000000000L / 70;
+
+// Sleep until the first tick of the grid that starts at `origin` after now.
+// The grid is fixed, so the rate does not drift and a late frame does not
+// make the next one early: it is shown at the tick after it is finished.
+void wait_for_tick(const timespec &origin);
