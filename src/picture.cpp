@@ -16,26 +16,6 @@ void advance_phases()
     }
 }
 
-// Fold an unfolded sample index back into 0..w, largest step first.
-int fold_index(int c, float w)
-{
-    const double wd = w;
-    if (3.0 * wd < c)
-        c = trunc_int(c - 3.0 * wd);
-    if (2.0 * wd < c)
-        c = trunc_int(c - 2.0 * wd);
-    if (c > wd)
-        c = trunc_int(c - wd);
-    return c;
-}
-
-// An index the fold leaves outside the table (one past its end, or beyond
-// the fold's reach) reads entry 0, which holds the wave's zero crossing.
-float sample_at(int q, int c)
-{
-    return (c >= 0 && c < nosamples) ? lines[q][c] : lines[q][0];
-}
-
 // The sum is truncated after every wave, so the waves' order matters.
 int pixel_sum(int rx, int ry)
 {

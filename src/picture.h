@@ -3,15 +3,36 @@
 // path defines the picture; the fast renderer must match it bit for bit.
 #pragma once
 
-void advance_phases();          // one frame's move of the moving slots' offsets
-int fold_index(int c, float w); // an unfolded sample index folded by wrap length w
-float sample_at(int q, int c);  // wave q's sample at folded index c, kept in the table
-int pixel_sum(int rx, int ry);  // the sum of every wave's sample at one pixel
-void render_plain(int *hts);    // every pixel's sum, hts[rx * scrh + ry]
+#include "waves.h"
+
+void advance_phases();         // one frame's move of the moving slots' offsets
+int pixel_sum(int rx, int ry); // the sum of every wave's sample at one pixel
+void render_plain(int *hts);   // every pixel's sum, hts[rx * scrh + ry]
 
 // ht + 128, of which the low 8 bits reach the screen; without signed
 // overflow. Inline: the frame loop takes it 64,000 times a frame.
 inline int colour_index(int ht)
 {
     return static_cast<int>(static_cast<unsigned>(ht) + 128u);
+}
+
+// Fold an unfolded sample index back into 0..w, largest step first. This
+// and the look-up below are inline: every pixel takes them once a wave.
+inline int fold_index(int c, float w)
+{
+    const double wd = w;
+    if (3.0 * wd < c)
+        c = trunc_int(c - 3.0 * wd);
+    if (2.0 * wd < c)
+        c = trunc_int(c - 2.0 * wd);
+    if (c > wd)
+        c = trunc_int(c - wd);
+    return c;
+}
+
+// An index the fold leaves outside the table (one past its end, or beyond
+// the fold's reach) reads entry 0, which holds the wave's zero crossing.
+inline float sample_at(int q, int c)
+{
+    return (c >= 0 && c < nosamples) ? lines[q][c] : lines[q][0];
 }

@@ -19,17 +19,6 @@ float lines[maxwaves][nosamples];
 float dists[maxwaves][scrw][scrh];
 int x[maxwaves];
 
-int trunc_int(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0)
-        return INT_MAX;
-    if (v <= -2147483649.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 // Every formula below is evaluated in double from the stored floats and
 // rounded to float once, where it is stored.
 float wave_period(float num, float wav)

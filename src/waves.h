@@ -2,6 +2,9 @@
 // synthesis that fills a slot's derived values and tables.
 #pragma once
 
+#include <climits>
+#include <cmath>
+
 constexpr int maxwaves = 15;    // wave slots in the table
 constexpr int nosamples = 4320; // samples in one sample table
 constexpr int scrw = 320;       // pixel columns
@@ -28,8 +31,18 @@ extern float dists[maxwaves][scrw][scrh]; // distance field [column][row]
 extern int x[maxwaves]; // phase offset, in samples
 
 // Truncate toward zero to a 32-bit integer, defined for every input:
-// NaN gives 0, values beyond the 32-bit range saturate.
-int trunc_int(double v);
+// NaN gives 0, values beyond the 32-bit range saturate. Inline: every
+// pixel of the plain path takes it twice a wave.
+inline int trunc_int(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0)
+        return INT_MAX;
+    if (v <= -2147483649.0)
+        return INT_MIN;
+    return static_cast<int>(v);
+}
 
 // The steps of the synthesis, each rounded to float where it is stored.
 float wave_period(float num, float wav);  // 270 x wav / num
