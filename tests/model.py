@@ -5,6 +5,7 @@ import math
 from f32 import f32, trunc_int
 
 SAMPLES = 4320
+MOVING_WAVES = 10  # slots whose phase offsets move; the rest stand still
 
 
 class Wave:
@@ -32,7 +33,7 @@ class Wave:
         return "%r %r %r %r %r\n" % (self.amp, self.num, self.speed, self.cx, self.cy)
 
 
-def advance(offsets, waves, moving=10):
+def advance(offsets, waves, moving=MOVING_WAVES):
     """One frame's phase advance: the first ten slots move."""
     out = list(offsets)
     for i, w in enumerate(waves[:moving]):
@@ -82,7 +83,7 @@ def offsets_after(waves, n):
     return offsets
 
 
-def frames_matching(waves, shown, max_frames, probes=97, moving=10):
+def frames_matching(waves, shown, max_frames, probes=97, moving=MOVING_WAVES):
     """Every frame number n up to max_frames whose picture equals what is
     shown: offsets after n phase advances. Probe pixels sift the candidates
     cheaply, then the whole picture decides."""
