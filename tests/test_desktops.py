@@ -224,23 +224,6 @@ def send_key(x, window, keyname):
     x.run("xdotool", "keyup", "--window", window, keyname)
 
 
-def still_picture(r):
-    """The picture once two grabs in a row are the same."""
-    last = [r.grey()]
-
-    def same():
-        now = r.grey()
-        same, last[0] = now == last[0], now
-        return same
-    wait_until(same, 20, "the picture never stood still", every=0)
-    return last[0]
-
-
-def drawn(r):
-    """Wait until the first frame is on the window (a new one is black)."""
-    wait_until(lambda: any(r.grey()), 20, "the window stayed black", every=0)
-
-
 def client_windows(x):
     """The windows the window manager lists as its clients."""
     out = x.run("xprop", "-root", "_NET_CLIENT_LIST").stdout
@@ -286,9 +269,9 @@ def expect_paused_frame(test, r, started):
     """Once its window shows a picture, P; the picture that then stands
     still must be an exact frame of the waves."""
     r.wait_for_window()
-    drawn(r)
+    r.drawn_grey()
     r.press("p")
-    shown = still_picture(r)
+    shown = r.still_grey()
     bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
     test.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
 
@@ -308,9 +291,9 @@ class Wayland(unittest.TestCase):
         self.assertFalse(override_redirect(w, top_level(w, window)),
                          "a full-screen override-redirect window: the compositor scales it")
         r.window = window
-        drawn(r)
+        r.drawn_grey()
         send_key(w, window, "p")
-        shown = still_picture(r)
+        shown = r.still_grey()
         bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
         self.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
         send_key(w, window, "p")
@@ -380,7 +363,7 @@ class DestroyedWindow(unittest.TestCase):
                 r = Ripples(harness.BINARY, ANSWERS, allegro_config=config)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
-                drawn(r)
+                r.drawn_grey()
                 r.x.run("xdotool", "windowclose", r.window)
                 self.assertEqual(r.wait(timeout=10), 1)
                 err = r.stderr()
@@ -405,7 +388,7 @@ class FullScreenOnXorg(unittest.TestCase):
                 r = Ripples(harness.BINARY, ANSWERS, x=x)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
-                drawn(r)
+                r.drawn_grey()
                 wait_until(lambda: x.mode() != before, 10, "the full screen did not switch the mode")
                 end(r)
                 self.assertEqual(r.wait(timeout=10), status)
