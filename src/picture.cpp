@@ -20,10 +20,8 @@ void advance_phases()
 int pixel_sum(int rx, int ry)
 {
     int ht = 0;
-    for (int q = 0; q < nolines; q++) {
-        const int c = trunc_int(double(x[q]) + double(dists[q][rx][ry]));
-        ht = trunc_int(double(ht) + double(sample_at(q, fold_index(c, phasas[q]))));
-    }
+    for (int q = 0; q < nolines; q++)
+        ht = add_wave_term(ht, q, dists[q][rx][ry]);
     return ht;
 }
 

@@ -36,3 +36,12 @@ inline float sample_at(int q, int c)
 {
     return (c >= 0 && c < nosamples) ? lines[q][c] : lines[q][0];
 }
+
+// One wave's term at a pixel d from its centre: the sum ht so far plus the
+// sample that the offset and the distance select, truncated. The plain path
+// and the renderer's exact path both take it, so they cannot drift apart.
+inline int add_wave_term(int ht, int q, float d)
+{
+    const int c = trunc_int(double(x[q]) + double(d));
+    return trunc_int(double(ht) + double(sample_at(q, fold_index(c, phasas[q]))));
+}

@@ -45,7 +45,7 @@ bool offset_in_table(int q)
     return x[q] >= 0 && x[q] <= foldedoffsets;
 }
 
-void prepare_wave(int q)
+void prepare_wave(int q, bool lanes_run)
 {
     const float *d = &dists[q][0][0];
     in_folded_reach[q] = true;
@@ -61,8 +61,7 @@ void prepare_wave(int q)
         peak[q] = std::isfinite(s) ? std::fmax(peak[q], std::fabs(double(s))) : INFINITY;
     for (int u = 0; u < foldlen; u++)
         folded[q][u] = sample_at(q, fold_index(u, phasas[q]));
-    in_lanes[q] =
-        best_kernel() != Kernel::waves && in_folded_reach[q] && prepare_lanes(q, folded[q], wholedist[q]);
+    in_lanes[q] = lanes_run && in_folded_reach[q] && prepare_lanes(q, folded[q], wholedist[q]);
 }
 
 // Every wave in the 16-bit lanes, or none. Each wave's term adds at most
@@ -90,10 +89,8 @@ void add_wave_folded(int *hts, int q)
 void add_wave_exact(int *hts, int q)
 {
     const float *d = &dists[q][0][0];
-    for (int i = 0; i < npix; i++) {
-        const int c = trunc_int(double(x[q]) + double(d[i]));
-        hts[i] = trunc_int(double(hts[i]) + double(sample_at(q, fold_index(c, phasas[q]))));
-    }
+    for (int i = 0; i < npix; i++)
+        hts[i] = add_wave_term(hts[i], q, d[i]);
 }
 
 // Wave by wave: the folded table where the offset lies in it and no sum so
@@ -132,7 +129,7 @@ void prepare_render()
 {
     lane_kernel = best_kernel();
     for (int q = 0; q < nolines; q++)
-        prepare_wave(q);
+        prepare_wave(q, lane_kernel != Kernel::waves);
 }
 
 void render_fast(int16_t *hts)
