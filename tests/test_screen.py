@@ -52,8 +52,11 @@ class Screen(unittest.TestCase):
     def test_slots_ten_and_eleven_stand_still(self):
         waves = WAVE_SETS["twelve_waves"]
         r = start(self, waves)
+        # Frames 0 and 1 look the same whether slots 10 and 11 move or not
+        # (an offset of the wrap length reads like 0): pause after them.
+        r.wait_until_moving(r.grey())
         shown, frames = paused_frame(r, waves)
-        self.assertTrue(frames)
+        self.assertTrue(frames and min(frames) >= 2, frames)
         bound = max(frames) + 10
         self.assertEqual(frames_matching(waves, shown, bound, moving=12), [])
         self.assertEqual(r.end(), 0)
