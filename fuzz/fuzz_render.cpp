@@ -1,10 +1,10 @@
 // Wave parameters and phase offsets straight from the bytes, then a few
 // frames drawn by every fast kernel this processor has, which must equal
-// the plain per-pixel path: on every pixel when the frame is cheap, on a
-// sample of pixels otherwise (whole rows and columns, a corner of every
-// tile, and the rings where the unfolded index meets a multiple of the
-// wrap length). The phase advance and the fold are held to what they
-// promise on the way.
+// the plain per-pixel path: on every pixel when the frame is cheap and the
+// folded tables draw it, on a sample of pixels otherwise (whole rows and
+// columns, a corner of every tile, and the rings where the unfolded index
+// meets a multiple of the wrap length). The phase advance and the fold are
+// held to what they promise on the way.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "lanes.h"
 #include "picture.h"
 #include "render.h"
 #include "waves.h"
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr int npix = scrw * scrh;
-constexpr int fullwaves = 1; // up to this many waves, every pixel of the first frame is compared
+constexpr int fullwaves =
+    1; // up to this many waves, in the folded tables, every pixel of the first frame is compared
 constexpr int maxframes = 3;
 
 // Values where the arithmetic changes behaviour, for each parameter: the
@@ -43,9 +45,11 @@ const float centre_marks[] = {0.0f,    100.0f,  160.0f,  199.0f,   319.0f,   -17
                               2248.0f, 2367.0f, 4320.0f, 25920.0f, 30240.0f, 2147483648.0f, FLT_MAX};
 
 // Each wave costs whole frames of the fast renderer, so most inputs have
-// few waves, and many waves draw fewer frames.
+// few waves, and many waves draw fewer frames. A wave beyond the fold's
+// reach costs about three: the exact path draws it, pixel by pixel.
 const int few_waves[] = {-1, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3};
-constexpr int wave_frames = 6; // waves times frames drawn, at most, beyond one frame
+constexpr int wave_frames = 6; // wave costs times frames drawn, at most, beyond one frame
+constexpr int exact_cost = 3;
 
 const int offset_marks[] = {0,
                             1,
@@ -95,23 +99,30 @@ template <size_t n> float any_float(FuzzedDataProvider &in, const float (&marks)
     }
 }
 
+// A quarter of the centres come from anywhere, marks and raw bits
+// included; the rest lie on or near the screen, where the fold's reach
+// covers every pixel. Beyond it every wave takes the same exact path.
+float any_centre(FuzzedDataProvider &in)
+{
+    if (in.ConsumeIntegralInRange(0, 3) == 0)
+        return any_float(in, centre_marks);
+    return in.ConsumeBool() ? float(in.ConsumeIntegralInRange(-20, 320))
+                            : in.ConsumeFloatingPointInRange(-400.0f, 400.0f);
+}
+
+// Most offsets lie in the folded table, where the fast paths work; every
+// offset beyond it takes the same exact per-pixel path, which costs a
+// whole pass of the plain path's arithmetic, so fewer go there.
 int any_offset(FuzzedDataProvider &in)
 {
-    switch (in.ConsumeIntegralInRange(0, 7)) {
-    case 0: // also where the bytes have run out
-    case 1:
-    case 2:
-    case 3:
+    const int pick = in.ConsumeIntegralInRange(0, 31);
+    if (pick <= 25) // also where the bytes have run out
         return in.ConsumeIntegralInRange(0, foldedoffsets);
-    case 4:
-    case 5:
-    case 6: {
+    if (pick <= 30) {
         const long long v = (long long)in.PickValueInArray(offset_marks) + in.ConsumeIntegralInRange(-16, 16);
         return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
     }
-    default:
-        return in.ConsumeIntegral<int>();
-    }
+    return in.ConsumeIntegral<int>();
 }
 
 void check(bool holds)
@@ -224,8 +235,7 @@ void check_frame(int first_kernel, int last_kernel, const std::vector<int> *pixe
     for (int k = first_kernel + 1; k <= last_kernel; k++) {
         lane_kernel = static_cast<Kernel>(k);
         render_fast(quick);
-        for (int i = 0; i < npix; i++)
-            check(quick[i] == first[i]);
+        check(std::memcmp(quick, first, sizeof quick) == 0);
     }
     if (pixels == nullptr) {
         render_plain(plain);
@@ -243,6 +253,16 @@ struct Wave {
 
 bool in_reach[maxwaves]; // every distance of the slot lies in 0..foldreach, foldreach excluded
 
+double peak[maxwaves]; // the slot's largest sample magnitude, inf if one is not finite
+
+double largest_sample(int q)
+{
+    double largest = 0.0;
+    for (float s : lines[q])
+        largest = std::isfinite(s) ? std::fmax(largest, std::fabs(double(s))) : INFINITY;
+    return largest;
+}
+
 bool distances_in_reach(int q)
 {
     for (float d : std::span(&dists[q][0][0], npix))
@@ -252,9 +272,9 @@ bool distances_in_reach(int q)
 }
 
 // A wave outside the folded table (its offset or a distance, as render.h
-// draws the line) takes the exact per-pixel path, and then the frame does
-// not go to the lanes: every kernel would draw it the same, so one does.
-bool lanes_may_draw()
+// draws the line) takes the exact per-pixel path, which is the plain path's
+// own arithmetic; the sample is enough to show that the frame took it.
+bool in_folded_tables()
 {
     for (int q = 0; q < nolines; q++)
         if (!in_reach[q] || x[q] < 0 || x[q] > foldedoffsets)
@@ -262,33 +282,79 @@ bool lanes_may_draw()
     return true;
 }
 
+// The lanes take a frame only when it lies in the folded tables and its
+// waves' peaks, each plus 1, add up to less than lanelimit. Otherwise every
+// kernel draws it wave by wave, the same way, so one kernel does.
+bool lanes_may_draw()
+{
+    double bound = 0.0;
+    for (int q = 0; q < nolines; q++)
+        bound += peak[q] + 1.0;
+    return in_folded_tables() && bound < lanelimit;
+}
+
+// A slot as setline left it: its parameters and what it derived from them.
+struct Slot {
+    Wave wave;
+    float period, wrap;
+};
+
+void enter_slot(int i, const Slot &s)
+{
+    amps[i] = s.wave.amp;
+    nums[i] = s.wave.num;
+    wavespeeds[i] = s.wave.speed;
+    xpos[i] = s.wave.cx;
+    ypos[i] = s.wave.cy;
+    starts[i] = 0.0f;
+    phases[i] = s.period;
+    phasas[i] = s.wrap;
+}
+
 // The wave table and the renderer's preparation for these waves. Both
-// cost more than a frame and depend on the parameters alone, and most
-// inputs differ from the one before only in offsets or frames, so a slot
-// built last time from the same parameters, bit for bit, is kept.
+// cost more than a frame and depend on a slot's parameters alone, and
+// most inputs are a small change of the input before, so a slot built
+// last time from the same parameters, bit for bit, keeps its tables. A
+// slot beyond the waves reads 0 everywhere, as at the start; only its
+// tables, which nothing reads, are kept for later.
 void build(const Wave *waves, int count)
 {
-    static Wave built[maxwaves];
-    static int built_count = -2;
-    bool changed = count != built_count;
+    static Slot built[maxwaves];
+    static bool ready[maxwaves];
     for (int i = 0; i < maxwaves; i++) {
-        if (i >= count) { // not built: zero everywhere, as at the start
-            if (i < built_count)
-                std::memset(&dists[i], 0, sizeof dists[i]), std::memset(&lines[i], 0, sizeof lines[i]);
-            amps[i] = nums[i] = wavespeeds[i] = xpos[i] = ypos[i] = starts[i] = phases[i] = phasas[i] = 0.0f;
-        } else if (i >= built_count || std::memcmp(&built[i], &waves[i], sizeof(Wave)) != 0) {
+        if (i >= count) {
+            enter_slot(i, Slot{});
+        } else if (ready[i] && std::memcmp(&built[i].wave, &waves[i], sizeof(Wave)) == 0) {
+            enter_slot(i, built[i]);
+        } else {
             xpos[i] = waves[i].cx;
             ypos[i] = waves[i].cy;
             setline(i, waves[i].amp, waves[i].num, 0.0f, waves[i].speed);
+            prepare_wave(i);
             in_reach[i] = distances_in_reach(i);
-            built[i] = waves[i];
-            changed = true;
+            peak[i] = largest_sample(i);
+            built[i] = Slot{waves[i], phases[i], phasas[i]};
+            ready[i] = true;
         }
     }
-    built_count = count;
     nolines = count;
-    if (changed)
-        prepare_render();
+}
+
+// Each wave reads its parameters from a record of its own at the front of
+// the input (the rest is read from the back), so that a change of a byte
+// changes one wave, and the other slots keep their tables.
+constexpr size_t wavebytes = 32; // more than five values ever take
+
+Wave any_wave(FuzzedDataProvider &in)
+{
+    Wave w;
+    w.amp = any_float(in, amp_marks);
+    w.num = any_float(in, num_marks);
+    const float speed = any_float(in, speed_marks);
+    w.speed = speed == 0.0f ? 1.0f : speed; // a speed of 0 is entered as 1
+    w.cx = any_centre(in);
+    w.cy = any_centre(in);
+    return w;
 }
 
 } // namespace
@@ -298,8 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider in(data, size);
     const int count = in.ConsumeIntegralInRange(0, 15) == 15 ? in.ConsumeIntegralInRange(4, maxwaves)
                                                              : in.PickValueInArray(few_waves);
-    const int frames =
-        in.ConsumeIntegralInRange(1, std::clamp(wave_frames / std::max(count, 1), 1, maxframes));
+    const int asked_frames = in.ConsumeIntegralInRange(1, maxframes);
     const int rows[2] = {in.ConsumeIntegralInRange(0, scrh - 1), in.ConsumeIntegralInRange(0, scrh - 1)};
     const int cols[2] = {in.ConsumeIntegralInRange(0, scrw - 1), in.ConsumeIntegralInRange(0, scrw - 1)};
     int offsets[maxwaves];
@@ -307,15 +372,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         offset = any_offset(in);
     Wave waves[maxwaves];
     for (int i = 0; i < count; i++) {
-        waves[i].amp = any_float(in, amp_marks);
-        waves[i].num = any_float(in, num_marks);
-        const float speed = any_float(in, speed_marks);
-        waves[i].speed = speed == 0.0f ? 1.0f : speed; // a speed of 0 is entered as 1
-        waves[i].cx = any_float(in, centre_marks);
-        waves[i].cy = any_float(in, centre_marks);
+        const std::vector<uint8_t> record = in.ConsumeBytes<uint8_t>(wavebytes);
+        FuzzedDataProvider wave(record.data(), record.size());
+        waves[i] = any_wave(wave);
     }
 
     build(waves, count);
+    int cost = 0;
+    for (int i = 0; i < count; i++)
+        cost += in_reach[i] ? 1 : exact_cost;
+    const int frames = std::min(asked_frames, std::clamp(wave_frames / std::max(cost, 1), 1, maxframes));
     for (int i = 0; i < count; i++)
         check_fold(phasas[i]);
     std::memcpy(x, offsets, sizeof x);
@@ -325,7 +391,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int kernels = static_cast<int>(best_kernel()) + 1;
     for (int f = 0; f < frames; f++) {
         const int first = f == 0 ? 0 : f % kernels, last = f == 0 && lanes_may_draw() ? kernels - 1 : first;
-        if (f == 0 && nolines <= fullwaves) {
+        if (f == 0 && nolines <= fullwaves && in_folded_tables()) {
             check_frame(first, last, nullptr);
         } else {
             choose_sample(sample, rows, cols, f);

@@ -52,7 +52,7 @@ static_assert(tiles % blocktiles == 0, "blocks cover the frame");
 static_assert(striptiles % 2 == 0 && blocktiles % 2 == 0, "tiles pair off within a strip");
 static_assert(0x1p-40 < fracgap, "the double sum's rounding stays inside the fraction gap");
 
-// The tile data is stored block by block, and within a block wave by wave,
+// The tile data is stored block by block, and within a block slot by slot,
 // in the order the kernels read it (see tile_entry).
 uint16_t tilebase[blocks * maxwaves][blocktiles];          // smallest whole distance of each tile
 uint8_t tilepick[blocks * maxwaves][blocktiles * tilelen]; // byte 2r: code r's place in the window
@@ -72,17 +72,18 @@ bool lane_code(double s, int16_t *code)
     return true;
 }
 
-// Where wave q's data for a block lies.
+// Where wave q's data for a block lies: every slot has its own place, so
+// that a slot can be prepared alone, whatever the number of waves.
 int tile_entry(int block, int q)
 {
-    return block * nolines + q;
+    return block * maxwaves + q;
 }
 
-// Pixel k of tile t: lanes run down each of the tile's four columns in turn.
-int tile_pixel(int t, int k)
+// Tile t's top left pixel. Its lanes run down each of its four columns in turn.
+int tile_first_pixel(int t)
 {
-    const int rx = t / striptiles * tileside + k / tileside;
-    const int ry = t % striptiles * tileside + k % tileside;
+    const int rx = t / striptiles * tileside;
+    const int ry = t % striptiles * tileside;
     return rx * scrh + ry;
 }
 
@@ -90,18 +91,22 @@ int tile_pixel(int t, int k)
 // when its whole distances spread over more than one window.
 bool prepare_tile(int q, int t, const uint16_t *wholedist)
 {
-    int r[tilelen], lo = 65535, hi = 0;
-    for (int k = 0; k < tilelen; k++) {
-        r[k] = wholedist[tile_pixel(t, k)];
-        lo = r[k] < lo ? r[k] : lo;
-        hi = r[k] > hi ? r[k] : hi;
-    }
+    const uint16_t *first = wholedist + tile_first_pixel(t);
+    int lo = 65535, hi = 0;
+    for (int c = 0; c < tileside; c++)
+        for (int k = 0; k < tileside; k++) {
+            const int r = first[c * scrh + k];
+            lo = r < lo ? r : lo;
+            hi = r > hi ? r : hi;
+        }
     if (hi - lo >= windowlen)
         return false;
     const int entry = tile_entry(t / blocktiles, q), slot = t % blocktiles;
     tilebase[entry][slot] = static_cast<uint16_t>(lo);
-    for (int k = 0; k < tilelen; k++)
-        tilepick[entry][slot * tilelen + k] = static_cast<uint8_t>(2 * (r[k] - lo));
+    uint8_t *pick = &tilepick[entry][slot * tilelen];
+    for (int c = 0; c < tileside; c++) // in lane order: down each column
+        for (int k = 0; k < tileside; k++)
+            pick[c * tileside + k] = static_cast<uint8_t>(2 * (first[c * scrh + k] - lo));
     return true;
 }
 
@@ -109,7 +114,7 @@ bool prepare_tile(int q, int t, const uint16_t *wholedist)
 // Tile t's first pixel.
 int16_t *tile_origin(int16_t *hts, int t)
 {
-    return hts + tile_pixel(t, 0);
+    return hts + tile_first_pixel(t);
 }
 
 template <typename V> const V *as_vectors(const void *p)

@@ -21,7 +21,7 @@ int pixel_sum(int rx, int ry)
 {
     int ht = 0;
     for (int q = 0; q < nolines; q++)
-        ht = add_wave_term(ht, q, dists[q][rx][ry]);
+        ht = add_wave_term(ht, x[q], phasas[q], lines[q], dists[q][rx][ry]);
     return ht;
 }
 

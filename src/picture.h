@@ -32,16 +32,18 @@ inline int fold_index(int c, float w)
 
 // An index the fold leaves outside the table (one past its end, or beyond
 // the fold's reach) reads entry 0, which holds the wave's zero crossing.
-inline float sample_at(int q, int c)
+inline float sample_at(const float *line, int c)
 {
-    return (c >= 0 && c < nosamples) ? lines[q][c] : lines[q][0];
+    return (c >= 0 && c < nosamples) ? line[c] : line[0];
 }
 
 // One wave's term at a pixel d from its centre: the sum ht so far plus the
 // sample that the offset and the distance select, truncated. The plain path
 // and the renderer's exact path both take it, so they cannot drift apart.
-inline int add_wave_term(int ht, int q, float d)
+// It takes the wave's offset, wrap length and samples rather than its slot,
+// so that a loop over the pixels reads them once.
+inline int add_wave_term(int ht, int offset, float w, const float *line, float d)
 {
-    const int c = trunc_int(double(x[q]) + double(d));
-    return trunc_int(double(ht) + double(sample_at(q, fold_index(c, phasas[q]))));
+    const int c = trunc_int(double(offset) + double(d));
+    return trunc_int(double(ht) + double(sample_at(line, fold_index(c, w))));
 }

@@ -13,12 +13,15 @@
 //     below the next whole number, and trunc(x + d) = x + trunc(d).
 //  4. folded[u] holds sample_at(fold_index(u, W)) for every u below foldlen,
 //     so folded[x + trunc(d)] is the sample pixel_sum reads.
-//  5. The sum is added and truncated as in pixel_sum; while the peaks added
-//     so far stay inside the int range, the plain cast truncates like trunc_int.
+//  5. The sum is added and truncated as in pixel_sum, with trunc_int; while
+//     the peaks added so far stay inside the int range, the plain cast
+//     truncates the same, and costs less.
 #include "render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "lanes.h"
 #include "picture.h"
@@ -33,7 +36,7 @@ namespace {
 constexpr int npix = scrw * scrh;
 constexpr double intreach = 2147483000.0; // sums of peaks below this cannot leave the int range
 
-// Per wave, built by prepare_render.
+// Per wave, built by prepare_wave.
 bool in_folded_reach[maxwaves];     // every distance lies in 0..foldreach
 bool in_lanes[maxwaves];            // and its samples and tiles fit the lanes
 double peak[maxwaves];              // largest sample magnitude, inf if any is not finite
@@ -43,25 +46,6 @@ double folded[maxwaves][foldlen];   // the sample each unfolded index selects
 bool offset_in_table(int q)
 {
     return x[q] >= 0 && x[q] <= foldedoffsets;
-}
-
-void prepare_wave(int q, bool lanes_run)
-{
-    const float *d = &dists[q][0][0];
-    in_folded_reach[q] = true;
-    for (int i = 0; i < npix; i++) {
-        if (!(d[i] >= 0.0f && d[i] < float(foldreach))) {
-            in_folded_reach[q] = false;
-            break;
-        }
-        wholedist[q][i] = static_cast<uint16_t>(d[i]);
-    }
-    peak[q] = 0.0;
-    for (float s : lines[q])
-        peak[q] = std::isfinite(s) ? std::fmax(peak[q], std::fabs(double(s))) : INFINITY;
-    for (int u = 0; u < foldlen; u++)
-        folded[q][u] = sample_at(q, fold_index(u, phasas[q]));
-    in_lanes[q] = lanes_run && in_folded_reach[q] && prepare_lanes(q, folded[q], wholedist[q]);
 }
 
 // Every wave in the 16-bit lanes, or none. Each wave's term adds at most
@@ -78,33 +62,38 @@ bool all_in_lanes()
     return bound < lanelimit;
 }
 
-void add_wave_folded(int *hts, int q)
+void add_wave_folded(int *hts, int q, bool in_int_range)
 {
     const double *g = folded[q] + x[q];
     const uint16_t *r = wholedist[q];
-    for (int i = 0; i < npix; i++)
-        hts[i] = static_cast<int>(double(hts[i]) + g[r[i]]);
+    if (in_int_range)
+        for (int i = 0; i < npix; i++)
+            hts[i] = static_cast<int>(double(hts[i]) + g[r[i]]);
+    else
+        for (int i = 0; i < npix; i++)
+            hts[i] = trunc_int(double(hts[i]) + g[r[i]]);
 }
 
 void add_wave_exact(int *hts, int q)
 {
     const float *d = &dists[q][0][0];
+    const int offset = x[q];
+    const float w = phasas[q];
     for (int i = 0; i < npix; i++)
-        hts[i] = add_wave_term(hts[i], q, d[i]);
+        hts[i] = add_wave_term(hts[i], offset, w, lines[q], d[i]);
 }
 
-// Wave by wave: the folded table where the offset lies in it and no sum so
-// far can leave the int range, the exact path elsewhere.
+// Wave by wave: the folded table where the offset lies in it, the exact
+// path elsewhere.
 void render_waves(int16_t *hts)
 {
     static int sums[npix];
-    for (int i = 0; i < npix; i++)
-        sums[i] = 0;
+    std::fill(std::begin(sums), std::end(sums), 0);
     double bound = 0.0;
     for (int q = 0; q < nolines; q++) {
         bound += peak[q];
-        if (in_folded_reach[q] && offset_in_table(q) && bound < intreach)
-            add_wave_folded(sums, q);
+        if (in_folded_reach[q] && offset_in_table(q))
+            add_wave_folded(sums, q, bound < intreach);
         else
             add_wave_exact(sums, q);
     }
@@ -125,11 +114,34 @@ Kernel best_kernel()
     return Kernel::waves;
 }
 
+void prepare_wave(int q)
+{
+    const float *d = &dists[q][0][0];
+    in_folded_reach[q] = true;
+    for (int i = 0; i < npix; i++) {
+        if (!(d[i] >= 0.0f && d[i] < float(foldreach))) {
+            in_folded_reach[q] = false;
+            break;
+        }
+        wholedist[q][i] = static_cast<uint16_t>(d[i]);
+    }
+    peak[q] = 0.0;
+    for (float s : lines[q])
+        peak[q] = std::isfinite(s) ? std::fmax(peak[q], std::fabs(double(s))) : INFINITY;
+    if (!in_folded_reach[q]) { // drawn by the exact path alone
+        in_lanes[q] = false;
+        return;
+    }
+    for (int u = 0; u < foldlen; u++)
+        folded[q][u] = sample_at(lines[q], fold_index(u, phasas[q]));
+    in_lanes[q] = best_kernel() != Kernel::waves && prepare_lanes(q, folded[q], wholedist[q]);
+}
+
 void prepare_render()
 {
     lane_kernel = best_kernel();
     for (int q = 0; q < nolines; q++)
-        prepare_wave(q, lane_kernel != Kernel::waves);
+        prepare_wave(q);
 }
 
 void render_fast(int16_t *hts)

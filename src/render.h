@@ -16,4 +16,5 @@ extern Kernel lane_kernel; // the way render_fast takes
 Kernel best_kernel();      // the fastest way this processor runs
 
 void prepare_render();          // the tables of the entered waves, after build_tables
+void prepare_wave(int q);       // slot q's tables alone, after setline; the other slots' stay valid
 void render_fast(int16_t *hts); // each sum's low 16 bits, all its colour needs: hts[rx * scrh + ry]

@@ -133,6 +133,21 @@ TEST(FastRendererEdge, NegativeCountDrawsNoWave)
     nolines = 0;
 }
 
+// Each slot's tables are its own: a slot prepared again alone, and a count
+// changed after the preparation, leave the other slots drawn right.
+TEST(FastRendererEdge, SlotPreparedAloneKeepsTheOthers)
+{
+    build({{50, 5, 2, 160, 100}, {30, 7, 3, 10, 20}, {40, 3, -2, 300, 190}}, {10, 20, 30});
+    xpos[1] = 250.0f;
+    setline(1, 60.0f, 4.0f, 0.0f, 1.5f);
+    prepare_wave(1);
+    expect_same_frames(2);
+    nolines = 2;
+    expect_same_frames(1);
+    nolines = 3;
+    expect_same_frames(1);
+}
+
 TEST(FastRendererSweep, RandomWaveSetsWithAFixedSeed)
 {
     std::mt19937 rng(20261222);
