@@ -56,20 +56,24 @@ test-cross: configure
 	tools/test-cross.sh $(BUILD) $(JOBS)
 
 # Fuzz each target for FUZZ_SECONDS on JOBS workers (both at once with
-# make -j2 fuzz), then fold what was found into its committed corpus.
+# make -j2 fuzz), then fold what was found into its committed corpus. The
+# workers are whole processes that share their finds through the corpus
+# folder; each one's log, with its executions a second, is in logs_TARGET.
 FUZZ_TARGETS := dialogue render
 fuzz_corpus_dialogue := fuzz/corpus
 fuzz_corpus_render := fuzz/corpus_render
 # Big inputs (fifteen waves) cost many small ones: weigh inputs by their speed.
 fuzz_flags := -entropic_scale_per_exec_time=1
-fuzz_flags_dialogue := $(fuzz_flags) -dict=fuzz/dialogue.dict
+fuzz_flags_dialogue := $(fuzz_flags) -dict=$(CURDIR)/fuzz/dialogue.dict
 fuzz_flags_render := $(fuzz_flags)
 .PHONY: $(FUZZ_TARGETS:%=fuzz-%)
 fuzz: $(FUZZ_TARGETS:%=fuzz-%)
 $(FUZZ_TARGETS:%=fuzz-%): fuzz-%: configure-fuzz
-	mkdir -p $(FUZZBUILD)/found_$*
-	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_$* -fork=$(JOBS) -timeout=10 $(fuzz_flags_$*) \
-	    -max_total_time=$(FUZZ_SECONDS) $(FUZZBUILD)/found_$* $(fuzz_corpus_$*)
+	rm -rf $(FUZZBUILD)/logs_$*
+	mkdir -p $(FUZZBUILD)/found_$* $(FUZZBUILD)/logs_$*
+	cd $(FUZZBUILD)/logs_$* && ASAN_OPTIONS=detect_leaks=0 ../fuzz/fuzz_$* -jobs=$(JOBS) -workers=$(JOBS) \
+	    -timeout=10 $(fuzz_flags_$*) -max_total_time=$(FUZZ_SECONDS) ../found_$* $(CURDIR)/$(fuzz_corpus_$*)
+	grep -h DONE $(FUZZBUILD)/logs_$*/fuzz-*.log
 	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZBUILD)/fuzz/fuzz_$* -merge=1 $(fuzz_flags_$*) \
 	    $(fuzz_corpus_$*) $(FUZZBUILD)/found_$*
 
@@ -137,7 +141,7 @@ configure-san: test-deps
 	cmake --build $(SANBUILD) -j $(JOBS)
 
 configure-fuzz: test-deps
-	CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIPPLES_FUZZ=ON -DRIPPLES_TESTS=OFF
+	CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DRIPPLES_FUZZ=ON -DRIPPLES_TESTS=OFF
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 clean:

@@ -48,7 +48,7 @@ const float centre_marks[] = {0.0f,    100.0f,  160.0f,  199.0f,   319.0f,   -17
 // few waves, and many waves draw fewer frames. A wave beyond the fold's
 // reach costs about three: the exact path draws it, pixel by pixel.
 const int few_waves[] = {-1, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3};
-constexpr int wave_frames = 6; // wave costs times frames drawn, at most, beyond one frame
+constexpr int wave_frames = 4; // wave costs times frames drawn, at most, beyond one frame
 constexpr int exact_cost = 3;
 
 const int offset_marks[] = {0,
