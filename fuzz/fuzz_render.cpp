@@ -26,8 +26,11 @@
 namespace {
 
 constexpr int npix = scrw * scrh;
-constexpr int fullwaves =
-    1; // up to this many waves, in the folded tables, every pixel of the first frame is compared
+// Up to this many waves, all in the folded tables, every pixel of the
+// first frame is compared; up to crosswaves, the waves kernel draws the
+// first frame beside the lanes.
+constexpr int fullwaves = 1;
+constexpr int crosswaves = 3;
 constexpr int maxframes = 3;
 
 // Values where the arithmetic changes behaviour, for each parameter: the
@@ -116,9 +119,9 @@ float any_centre(FuzzedDataProvider &in)
 int any_offset(FuzzedDataProvider &in)
 {
     const int pick = in.ConsumeIntegralInRange(0, 31);
-    if (pick <= 25) // also where the bytes have run out
+    if (pick <= 28) // also where the bytes have run out
         return in.ConsumeIntegralInRange(0, foldedoffsets);
-    if (pick <= 30) {
+    if (pick <= 30) { // both edges of the table, its multiples, the int32 ends
         const long long v = (long long)in.PickValueInArray(offset_marks) + in.ConsumeIntegralInRange(-16, 16);
         return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
     }
@@ -386,11 +389,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_fold(phasas[i]);
     std::memcpy(x, offsets, sizeof x);
     // Every kernel draws the first frame, from offsets the input chose
-    // freely; the later ones, after real advances, go to the kernels in turn.
+    // freely, except that with many waves the lanes kernels, which are the
+    // ones a frame the lanes can take goes to, are held to each other and
+    // to the sample; the waves kernel draws every frame they cannot take.
+    // The later frames, after real advances, go to the kernels in turn.
     static Sample sample;
     const int kernels = static_cast<int>(best_kernel()) + 1;
     for (int f = 0; f < frames; f++) {
-        const int first = f == 0 ? 0 : f % kernels, last = f == 0 && lanes_may_draw() ? kernels - 1 : first;
+        const bool lanes = lanes_may_draw();
+        const int first = f > 0 ? f % kernels : lanes && nolines > crosswaves ? std::min(1, kernels - 1) : 0;
+        const int last = f == 0 && lanes ? kernels - 1 : first;
         if (f == 0 && nolines <= fullwaves && in_folded_tables()) {
             check_frame(first, last, nullptr);
         } else {
