@@ -2,7 +2,6 @@
 #include "waves.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <iterator>
 
