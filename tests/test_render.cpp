@@ -1,6 +1,10 @@
 // The fast renderer against the plain per-pixel, per-wave path.
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -11,6 +15,16 @@
 #include "waves.h"
 
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// The state the system saves on a task switch (XCR0).
+unsigned xgetbv0()
+{
+    unsigned lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return lo;
+}
+#endif
 
 struct W {
     float amp, num, speed, cx, cy;
@@ -112,6 +126,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, FastRenderer, ::testing::ValuesIn(render_cases),
                          [](const ::testing::TestParamInfo<RenderCase> &c) {
                              return std::string(c.param.name);
                          });
+
+// The kernel a processor runs, by the vector extensions it has: a kernel
+// that needs an extension the processor lacks would die of an illegal
+// instruction.
+TEST(KernelChoice, FastestKernelTheProcessorHas)
+{
+    const struct {
+        const char *name;
+        CpuFeatures cpu;
+        Kernel kernel;
+    } cases[] = {
+        {"none", {false, false}, Kernel::waves},
+        {"ssse3_only", {true, false}, Kernel::ssse3},
+        {"ssse3_and_avx2", {true, true}, Kernel::avx2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(int(kernel_for(c.cpu)), int(c.kernel)) << c.name;
+}
+
+// What the program asks the processor, against cpuid read here: SSSE3 in
+// leaf 1, AVX2 in leaf 7, usable only if the system saves the AVX state.
+TEST(KernelChoice, FeaturesAreThisProcessors)
+{
+    CpuFeatures want{false, false};
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    ASSERT_TRUE(__get_cpuid(1, &a, &b, &c, &d));
+    want.ssse3 = (c & bit_SSSE3) != 0;
+    const bool os_saves_avx = (c & bit_OSXSAVE) && (c & bit_AVX) && (xgetbv0() & 6) == 6;
+    want.avx2 = os_saves_avx && __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+#endif
+    const CpuFeatures got = this_cpu();
+    EXPECT_EQ(got.ssse3, want.ssse3);
+    EXPECT_EQ(got.avx2, want.avx2);
+    EXPECT_EQ(int(best_kernel()), int(kernel_for(want)));
+}
 
 // A distance field no centre could give, with one tile spread over more
 // whole distances than a window holds, still sums the same.

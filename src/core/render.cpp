@@ -103,15 +103,27 @@ void render_waves(int16_t *hts)
 
 } // namespace
 
-Kernel best_kernel()
+Kernel kernel_for(CpuFeatures cpu)
+{
+    if (cpu.avx2)
+        return Kernel::avx2;
+    if (cpu.ssse3)
+        return Kernel::ssse3;
+    return Kernel::waves;
+}
+
+CpuFeatures this_cpu()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2"))
-        return Kernel::avx2;
-    if (__builtin_cpu_supports("ssse3"))
-        return Kernel::ssse3;
+    return {__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0};
+#else
+    return {false, false};
 #endif
-    return Kernel::waves;
+}
+
+Kernel best_kernel()
+{
+    return kernel_for(this_cpu());
 }
 
 void prepare_wave(int q)

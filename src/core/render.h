@@ -13,7 +13,14 @@ constexpr int foldreach = 2048;
 // decides which of them can run.
 enum class Kernel { waves, ssse3, avx2 };
 extern Kernel lane_kernel; // the way render_fast takes
-Kernel best_kernel();      // the fastest way this processor runs
+
+// The vector extensions the kernels need.
+struct CpuFeatures {
+    bool ssse3, avx2;
+};
+Kernel kernel_for(CpuFeatures cpu); // the fastest way a processor with these features runs
+CpuFeatures this_cpu();             // what this processor reports
+Kernel best_kernel();               // the fastest way this processor runs
 
 void prepare_render();          // the tables of the entered waves, after build_tables
 void prepare_wave(int q);       // slot q's tables alone, after setline; the other slots' stay valid
