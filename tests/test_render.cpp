@@ -5,6 +5,7 @@
 #include <cpuid.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -196,6 +197,23 @@ TEST(FastRendererEdge, SlotPreparedAloneKeepsTheOthers)
     expect_same_frames(1);
     nolines = 3;
     expect_same_frames(1);
+}
+
+// The farthest pixel, column 319 row 199, lies exactly 2048.0 from this
+// centre: at the folded table's reach, so this wave takes the exact path.
+// With the largest offsets the table holds, an index that far would be
+// past its end.
+TEST(FastRendererEdge, DistanceAtTheFoldedReachTakesTheExactPath)
+{
+    const W at_reach = {50, 5, 2, -0x1.add3c4p+10f, 0}; // x = -1719.3088...
+    const W nearer = {40, 7, 3, 160, 100};
+    for (int offset = foldedoffsets - 9; offset <= foldedoffsets; offset++) {
+        SCOPED_TRACE(offset);
+        build({at_reach, nearer}, {offset, offset});
+        ASSERT_EQ(dists[0][scrw - 1][scrh - 1], float(foldreach));
+        ASSERT_EQ(*std::max_element(&dists[0][0][0], &dists[0][0][0] + scrw * scrh), float(foldreach));
+        expect_same_frames(1);
+    }
 }
 
 TEST(FastRendererSweep, RandomWaveSetsWithAFixedSeed)
