@@ -131,6 +131,35 @@ TEST(WaveSynthesis, FractionalCentreRoundsTheSquareBeforeTheRoot)
     EXPECT_TRUE(same_bits(dists[2][0][0], 0x1.7a9c6ep+7f));
 }
 
+// Both coordinates of this centre are whole multiples of 2^-17, so the
+// squared distance is a whole number of 2^-34 and is summed exactly in
+// 64-bit integers; rounded once to float, its float root is the distance.
+// Leaving out the rounding of the square changes about one in eight.
+TEST(WaveSynthesis, FractionalCentreWholeFieldToTheBit)
+{
+    const float cx = 160.3f, cy = 100.7f;
+    const double unit = 0x1p17;
+    const auto cxu = static_cast<long long>(double(cx) * unit);
+    const auto cyu = static_cast<long long>(double(cy) * unit);
+    ASSERT_EQ(double(cxu), double(cx) * unit);
+    ASSERT_EQ(double(cyu), double(cy) * unit);
+    xpos[2] = cx;
+    ypos[2] = cy;
+    setline(2, 50, 5, 0, 2);
+    int wrong = 0;
+    for (long long px = 0; px < scrw; px++)
+        for (long long py = 0; py < scrh; py++) {
+            const long long dx = (px << 17) - cxu;
+            const long long dy = (py << 17) - cyu;
+            const auto square = static_cast<unsigned long long>(dx * dx + dy * dy);
+            const float want = std::sqrt(std::ldexp(static_cast<float>(square), -34));
+            if (!same_bits(dists[2][px][py], want) && wrong++ < 5)
+                ADD_FAILURE() << "column " << px << " row " << py << ": "
+                              << same_bits(dists[2][px][py], want).message();
+        }
+    EXPECT_EQ(wrong, 0) << "distances off";
+}
+
 TEST(WaveSynthesis, WholePixelCentreNeverRoundsUpToTheNextInteger)
 {
     xpos[4] = 17.0f;
