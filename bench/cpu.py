@@ -1,18 +1,31 @@
-"""Whole-process CPU while animating, side by side on private Xvfb servers:
-ripples with fifteen waves; the floor program, which does per frame only
-what the page design costs through Allegro (clear, 64,000 putpixel, the
-paced flip); and the bare-X limit, which puts one precomputed frame through
-a grey look-up on the screen with MIT-SHM on the same 70 Hz grid. Ripples
-and the floor run with Allegro's default driver and with the plain window.
+"""Whole-process CPU while animating, side by side on private Xvfb servers,
+against the bare-X limit: xlimit, which puts one precomputed frame through
+a grey look-up on the screen with MIT-SHM on the same 70 Hz grid.
+
+Three screens, each with its own limit:
+- 1024x768, the picture 1:1: ripples with fifteen waves; the floor
+  program, which does per frame only what the page design costs through
+  Allegro (clear, 64,000 putpixel, the paced flip); both with Allegro's
+  default driver and with the plain window; the limit at scale 1.
+- 1920x1080: ripples --scale 5 full screen against the limit at scale 5
+  (1600 x 1000, each picture pixel a 5 x 5 block).
+- 3840x2160: ripples --scale 10 against the limit at scale 10.
+A ripples that has no --scale leaves the scaled rows out, and says so.
+RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to the 1:1
+rows as "baseline" (say, a build of the last release), to compare two
+builds within the same rounds.
 
 CPU is user + system time over wall time, read from /proc, for the program
 (all its threads) and for the X server it draws on. The machine may be
 shared, so its load wanders: the programs take turns within each round,
 each ratio is taken within a round, and each figure is the median over
-the rounds."""
+the rounds. Frames a second: from the frame numbers of the paused picture
+before and after the measured time, found by the model."""
 import os
 import statistics
+import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,11 +33,11 @@ sys.path.append(os.path.join(HERE, "..", "tests"))
 import harness  # noqa: E402
 from model import Wave, frames_matching  # noqa: E402
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build")
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
 ROUNDS = int(os.environ.get("RIPPLES_CPU_ROUNDS", "3"))
 SECONDS = float(os.environ.get("RIPPLES_CPU_SECONDS", "10"))
+BASELINE = os.environ.get("RIPPLES_CPU_BASELINE")
 SETTLE = 1.0  # after the window appears, before measuring
-SCREEN = "1024x768x24"
 
 # Frequencies that share no short period, so that a paused picture tells
 # which frame it is among the first thousands.
@@ -32,17 +45,121 @@ WAVES = [Wave(50, 3 + 0.37 * i, 2 + i % 3, (37 * i) % 320, (53 * i) % 200) for i
 ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
 DRIVERS = {"default": None, "window": "[graphics]\ngfx_card = XWIN\n"}
 
+# (name, screen, scale of the picture and of its limit)
+SCREENS = [("1:1", (1024, 768), 1), ("k=5", (1920, 1080), 5), ("k=10", (3840, 2160), 10)]
 
-def programs():
-    """(name, driver, binary, answers) of every program a round runs."""
+
+class Run:
+    """One program to measure: its command line, what it is fed, where its
+    picture lies and whether its frames are counted."""
+
+    def __init__(self, name, driver, screen, scale, argv, answers="", counted=False, window=None):
+        self.name, self.driver, self.scale = name, driver, scale
+        self.screen, self.size = screen  # its label, and its width and height
+        self.argv, self.answers = argv, answers
+        # The window the program shows: a 320x200 one, or the limit's, or
+        # the whole screen.
+        self.window = window or (320 * scale, 200 * scale)
+        self.counted = counted
+
+    def key(self):
+        return (self.name, self.driver, self.screen)
+
+
+def has_scale(ripples):
+    return "--scale" in subprocess.run([ripples, "--help"], capture_output=True, text=True).stdout
+
+
+def runs():
+    """Every run of a round, and why any are left out."""
     ripples = os.path.join(BUILD, "ripples")
     floor = os.path.join(BUILD, "bench", "floor")
-    out = []
-    for driver in DRIVERS:
-        out.append(("ripples", driver, ripples, ANSWERS))
-        out.append(("floor", driver, floor, ""))
-    out.append(("limit", None, os.path.join(BUILD, "bench", "xlimit"), ""))
-    return out
+    xlimit = os.path.join(BUILD, "bench", "xlimit")
+    out, notes = [], []
+    for label, size, k in SCREENS:
+        screen = (label, size)
+        out.append(Run("limit", None, screen, k, [xlimit, str(k)]))
+        if k == 1:
+            for driver in DRIVERS:
+                out.append(Run("ripples", driver, screen, k, [ripples], ANSWERS, counted=True))
+                out.append(Run("floor", driver, screen, k, [floor]))
+                if BASELINE:
+                    out.append(Run("baseline", driver, screen, k, [BASELINE], ANSWERS, counted=True))
+        elif has_scale(ripples):
+            out.append(Run("ripples", "full", screen, k, [ripples, "--fullscreen", "--scale", str(k)],
+                           ANSWERS, counted=True, window=size))
+        else:
+            notes.append("%s: program has no --scale, its rows are left out" % label)
+            out.pop()  # its limit alone compares with nothing
+    return out, notes
+
+
+class Shown:
+    """A program running on X server x, its picture read back from its window."""
+
+    def __init__(self, run, x):
+        self.run, self.x = run, x
+        self.home = tempfile.TemporaryDirectory()
+        config = DRIVERS.get(run.driver)
+        if config is not None:
+            with open(os.path.join(self.home.name, ".allegrorc"), "w") as f:
+                f.write(config)
+        self.proc = subprocess.Popen(harness.EMULATOR + run.argv, stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     env=dict(x.env, HOME=self.home.name), cwd=self.home.name)
+        self.proc.stdin.write(run.answers.encode())
+        self.proc.stdin.close()
+        self.started = time.monotonic()
+        self.window = harness.wait_until(self.viewable, 30, "%s showed no window" % run.name, every=0.05)
+        # Without a window manager the keyboard follows the pointer.
+        x.run("xdotool", "mousemove", "--window", self.window, "10", "10")
+
+    def viewable(self):
+        if self.proc.poll() is not None:
+            raise AssertionError("%s ended before its window appeared" % self.run.name)
+        size = "%dx%d" % self.run.window
+        tree = self.x.run("xwininfo", "-root", "-tree").stdout
+        for line in tree.splitlines():
+            fields = line.split()
+            if fields and fields[0].startswith("0x") and (" %s+" % size) in line:
+                if "IsViewable" in self.x.run("xwininfo", "-id", fields[0]).stdout:
+                    return fields[0]
+        return None
+
+    def grey(self):
+        """The picture as 64,000 grey levels, column by column, one sample
+        of each block, from the middle of the window."""
+        k = self.run.scale
+        w, h = self.run.window
+        crop = "%dx%d+%d+%d" % (320 * k, 200 * k, (w - 320 * k) // 2, (h - 200 * k) // 2)
+        shot = subprocess.run(["import", "-window", self.window, "-crop", crop, "-depth", "8", "rgb:-"],
+                              env=self.x.env, capture_output=True, check=True, timeout=60).stdout
+        assert len(shot) == 320 * k * 200 * k * 3, len(shot)
+        return [shot[((ry * k) * 320 * k + rx * k) * 3] for rx in range(320) for ry in range(200)]
+
+    def paused_grey(self):
+        """P, then the picture once two grabs in a row are the same."""
+        harness.press(self.x, "p")
+        last = [self.grey()]
+
+        def same():
+            now = self.grey()
+            same, last[0] = now == last[0], now
+            return same
+        harness.wait_until(same, 30, "the picture never stood still", every=0)
+        return last[0]
+
+    def frame_bound(self):
+        return int((time.monotonic() - self.started) * harness.MOST_FRAMES_PER_SECOND) + 10
+
+    def stop(self):
+        deadline = time.monotonic() + 10
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            harness.press(self.x, "Escape")
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.home.cleanup()
 
 
 def frame_number(shown, bound):
@@ -50,53 +167,42 @@ def frame_number(shown, bound):
     return found[0] if len(found) == 1 else None
 
 
-def measure(name, driver, binary, answers, env=None):
+def measure(run):
     """(program CPU, X server CPU, frames shown a second or None) of one run."""
-    x = harness.Xvfb(size=SCREEN)
-    r = harness.Ripples(binary, answers, env=env, allegro_config=DRIVERS.get(driver), x=x)
+    x = harness.Xvfb(size="%dx%dx24" % run.size)
     try:
-        r.wait_for_window()
-        time.sleep(SETTLE)
-        counted = name == "ripples"
-        if counted:  # paused pictures before and after tell how many frames were shown
-            first, first_bound = r.paused_grey(), r.frame_bound()
-            resumed = time.monotonic()
-            r.press("p")
-        t0 = time.monotonic()
-        c0, s0 = harness.cpu_seconds(r.proc.pid), harness.cpu_seconds(x.proc.pid)
-        time.sleep(SECONDS)
-        c1, s1 = harness.cpu_seconds(r.proc.pid), harness.cpu_seconds(x.proc.pid)
-        t1 = time.monotonic()
-        if counted:
-            last, last_bound = r.paused_grey(), r.frame_bound()
-        r.end()
+        shown = Shown(run, x)
+        try:
+            time.sleep(SETTLE)
+            if run.counted:  # paused pictures before and after tell how many frames were shown
+                first, first_bound = shown.paused_grey(), shown.frame_bound()
+                resumed = time.monotonic()
+                harness.press(x, "p")
+            t0 = time.monotonic()
+            c0, s0 = harness.cpu_seconds(shown.proc.pid), harness.cpu_seconds(x.proc.pid)
+            time.sleep(SECONDS)
+            c1, s1 = harness.cpu_seconds(shown.proc.pid), harness.cpu_seconds(x.proc.pid)
+            t1 = time.monotonic()
+            if run.counted:
+                last, last_bound = shown.paused_grey(), shown.frame_bound()
+        finally:
+            shown.stop()
     finally:
-        r.stop()
         x.stop()
     rate = None
-    if counted:  # the model's work once the programs have stopped, off the clock
+    if run.counted:  # the model's work once the programs have stopped, off the clock
         n0, n1 = frame_number(first, first_bound), frame_number(last, last_bound)
         if n0 is not None and n1 is not None:
             rate = (n1 - n0) / (t1 - resumed)  # from one key-down to the other
     return (c1 - c0) / (t1 - t0), (s1 - s0) / (t1 - t0), rate
 
 
-def main():
-    runs = programs()
-    results = {(name, driver): [] for name, driver, _, _ in runs}
-    for n in range(ROUNDS):
-        turn = runs[n % len(runs):] + runs[:n % len(runs)]  # a different program starts each round
-        for name, driver, binary, answers in turn:
-            got = measure(name, driver, binary, answers)
-            results[(name, driver)].append(got)
-            print("round %d  %-8s %-8s program %5.1f%%  X server %5.1f%%%s"
-                  % (n + 1, name, driver or "-", got[0] * 100, got[1] * 100,
-                     "  %.1f frames/s" % got[2] if got[2] is not None else ""), flush=True)
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
 
-    def median(values):
-        values = [v for v in values if v is not None]
-        return statistics.median(values) if values else None
 
+def report(all_runs, results):
     def column(key, f):
         """f of each round's figures of one program, round by round."""
         return [f(*got) for got in results[key]]
@@ -107,28 +213,50 @@ def main():
     def both(prog, xs, rate):
         return prog + xs
 
-    def ratios(key, to, f):
+    def ratio(key, to, f):
         """The median over the rounds of each round's ratio: the programs of
         one round ran side by side, under the same load."""
         return median([a / b for a, b in zip(column(key, f), column(to, f))])
 
-    print("\nmedian of %d interleaved rounds of %g s, %d waves, Xvfb %s, %s, %d processors"
-          % (ROUNDS, SECONDS, len(WAVES), SCREEN, cpu_model(), os.cpu_count()))
-    print("%-8s %-8s %8s %9s | %8s %8s | %8s %8s | %8s"
-          % ("", "driver", "program", "X server", "prog/flr", "prog/lim", "both/flr", "both/lim", "frames/s"))
-    limit = ("limit", None)
-    rows = [limit] + [(name, driver) for driver in DRIVERS for name in ("floor", "ripples")]
-    for name, driver in rows:
-        key = (name, driver)
-        line = "%-8s %-8s %7.1f%% %8.1f%% |" % (name, driver or "-", 100 * median(column(key, program)),
-                                               100 * median(column(key, lambda p, x, r: x)))
-        if name != "limit":
-            floor = ("floor", driver)
-            rate = median(column(key, lambda p, x, r: r))
-            line += " %8.2f %8.2f | %8.2f %8.2f | %8s" % (
-                ratios(key, floor, program), ratios(key, limit, program), ratios(key, floor, both),
-                ratios(key, limit, both), "%.1f" % rate if rate is not None else "-")
+    def figure(value, form):
+        return form % value if value is not None else "-"
+
+    print("\nmedian of %d interleaved rounds of %g s, %d waves, %s, %d processors"
+          % (ROUNDS, SECONDS, len(WAVES), cpu_model(), os.cpu_count()))
+    print("%-5s %-8s %-8s %8s %9s | %8s %8s | %8s %8s | %8s"
+          % ("", "", "driver", "program", "X server", "prog/flr", "prog/lim", "both/flr", "both/lim", "frames/s"))
+    for run in all_runs:
+        key = run.key()
+        line = "%-5s %-8s %-8s %7.1f%% %8.1f%% |" % (
+            run.screen, run.name, run.driver or "-", 100 * median(column(key, program)),
+            100 * median(column(key, lambda p, x, r: x)))
+        if run.name != "limit":
+            limit = ("limit", None, run.screen)
+            floor = ("floor", run.driver, run.screen)
+            has_floor = floor in results and run.name != "floor"
+            line += " %8s %8.2f | %8s %8.2f | %8s" % (
+                figure(ratio(key, floor, program) if has_floor else None, "%.2f"), ratio(key, limit, program),
+                figure(ratio(key, floor, both) if has_floor else None, "%.2f"), ratio(key, limit, both),
+                figure(median(column(key, lambda p, x, r: r)), "%.1f"))
         print(line)
+
+
+def main():
+    all_runs, notes = runs()
+    for note in notes:
+        print(note, flush=True)
+    results = {run.key(): [] for run in all_runs}
+    for n in range(ROUNDS):
+        turn = all_runs[n % len(all_runs):] + all_runs[:n % len(all_runs)]  # a different program starts each round
+        for run in turn:
+            got = measure(run)
+            results[run.key()].append(got)
+            print("round %d  %-5s %-8s %-8s program %5.1f%%  X server %5.1f%%%s"
+                  % (n + 1, run.screen, run.name, run.driver or "-", got[0] * 100, got[1] * 100,
+                     "  %.1f frames/s" % got[2] if got[2] is not None else ""), flush=True)
+    report(all_runs, results)
+    for note in notes:
+        print(note)
 
 
 def cpu_model():

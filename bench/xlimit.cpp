@@ -3,6 +3,11 @@
 // look-up into a shared-memory image and put on a window every tick of a
 // 70 Hz grid, waiting each time until the server has drawn it. Runs until
 // Esc, or the close button.
+//
+// Usage: xlimit [K]. With a scale K (1 to 16, default 1) the image and the
+// window are 320K x 200K and each picture pixel is a K x K block: each row
+// is turned through the look-up once, K times as wide, and copied into the
+// K - 1 image rows below it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -12,6 +17,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "refresh.h"
@@ -21,6 +28,7 @@ namespace {
 constexpr int width = 320;
 constexpr int height = 200;
 
+int scale = 1;                // image pixels a picture pixel is wide and tall
 uint8_t frame[height][width]; // colour indices, row by row
 unsigned long grey[256];      // the pixel value each index shows
 
@@ -50,17 +58,32 @@ void fill_frame()
                                                ((x - 220) * (x - 220) + (y - 130) * (y - 130)) / 97);
 }
 
-// One whole frame through the look-up into the image, whatever its depth.
+// One picture row through the look-up into image row iy, each pixel
+// repeated across its block, whatever the image's depth.
+void convert_row(XImage *image, int y, int iy)
+{
+    char *row = image->data + iy * image->bytes_per_line;
+    if (image->bits_per_pixel == 32) {
+        auto *out = reinterpret_cast<uint32_t *>(row);
+        for (int x = 0; x < width; x++)
+            for (int i = 0; i < scale; i++)
+                *out++ = static_cast<uint32_t>(grey[frame[y][x]]);
+    } else {
+        for (int x = 0; x < width * scale; x++)
+            XPutPixel(image, x, iy, grey[frame[y][x / scale]]);
+    }
+}
+
+// One whole frame into the image: each picture row once, then copied into
+// the other rows of its blocks.
 void convert(XImage *image)
 {
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line);
     for (int y = 0; y < height; y++) {
-        char *row = image->data + y * image->bytes_per_line;
-        if (image->bits_per_pixel == 32)
-            for (int x = 0; x < width; x++)
-                reinterpret_cast<uint32_t *>(row)[x] = static_cast<uint32_t>(grey[frame[y][x]]);
-        else
-            for (int x = 0; x < width; x++)
-                XPutPixel(image, x, y, grey[frame[y][x]]);
+        convert_row(image, y, y * scale);
+        const char *first = image->data + static_cast<size_t>(y * scale) * bytes;
+        for (int i = 1; i < scale; i++)
+            memcpy(image->data + static_cast<size_t>(y * scale + i) * bytes, first, bytes);
     }
 }
 
@@ -80,8 +103,16 @@ bool asked_to_end(Display *d, Atom close)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc > 1)
+        scale = atoi(argv[1]);
+    if (argc > 2 || scale < 1 || scale > 16) {
+        std::fprintf(stderr, "usage: xlimit [scale, 1 to 16]\n");
+        return 2;
+    }
+    const int image_width = width * scale;
+    const int image_height = height * scale;
     Display *d = XOpenDisplay(nullptr);
     if (d == nullptr || !XShmQueryExtension(d)) {
         std::fprintf(stderr, "xlimit: needs an X display with MIT-SHM\n");
@@ -94,15 +125,18 @@ int main()
 
     XShmSegmentInfo shm = {};
     XImage *image = XShmCreateImage(d, v, static_cast<unsigned>(DefaultDepth(d, s)), ZPixmap, nullptr, &shm,
-                                    width, height);
-    shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line * height), IPC_CREAT | 0600);
+                                    static_cast<unsigned>(image_width), static_cast<unsigned>(image_height));
+    shm.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(image_height),
+               IPC_CREAT | 0600);
     shm.shmaddr = image->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
     shm.readOnly = False;
     XShmAttach(d, &shm);
     XSync(d, False);
     shmctl(shm.shmid, IPC_RMID, nullptr); // gone once both sides detach
 
-    const Window w = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, width, height, 0, 0, 0);
+    const Window w = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, static_cast<unsigned>(image_width),
+                                         static_cast<unsigned>(image_height), 0, 0, 0);
     Atom close = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &close, 1);
     XStoreName(d, w, "xlimit");
@@ -120,7 +154,8 @@ int main()
     clock_gettime(CLOCK_MONOTONIC, &origin);
     while (!asked_to_end(d, close)) {
         convert(image);
-        XShmPutImage(d, w, gc, image, 0, 0, 0, 0, width, height, False);
+        XShmPutImage(d, w, gc, image, 0, 0, 0, 0, static_cast<unsigned>(image_width),
+                     static_cast<unsigned>(image_height), False);
         XSync(d, False);
         wait_for_tick(origin);
     }

@@ -204,17 +204,24 @@ TEST_F(FrameDrawing, LaterFramesGoRowByRowThroughTheRowWrites)
     }
 }
 
-// The frame after the first, on the page left from a frame before it: the
-// clear and the row writes leave nothing of the old picture.
-TEST_F(FrameDrawing, LaterFrameLeavesNothingOfTheOneBefore)
+// A later frame goes on the page as the frame before it left it, uncleared:
+// the row writes alone leave nothing of what was there. Over the frame
+// before, then over all black and all 255, so that no pixel left out could
+// hold its wanted colour by chance in all three.
+TEST_F(FrameDrawing, LaterFrameLeavesNothingOfWhatWasOnThePage)
 {
     enter(fifteen_loud);
     draw_frame_in_view(r.page);
     advance_phases();
     want_the_plain_frame();
-    clear(r.page);
     draw_frame(r.page);
     expect_page_is_the_frame();
+    for (const int colour : {0, 255}) {
+        SCOPED_TRACE(colour);
+        clear_to_color(r.page, colour);
+        draw_frame(r.page);
+        expect_page_is_the_frame();
+    }
 }
 
 } // namespace

@@ -59,13 +59,17 @@ void frame_loop()
         if (key[KEY_P])
             p = p ? 0 : 1;
         reset_keys();
-        clear(active_page);
         if (p)
             advance_phases();
-        if (first)
+        // Both drawings write every pixel of the page. Only the first, on
+        // screen as it is drawn, starts from black; clearing a page out of
+        // view would cost a pass over the X image and show nothing.
+        if (first) {
+            clear(active_page);
             draw_frame_in_view(active_page);
-        else
+        } else {
             draw_frame(active_page);
+        }
         first = false;
         flip_pages();
     }

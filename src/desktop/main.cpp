@@ -10,6 +10,7 @@
 #include "frame.h"
 #include "options.h"
 #include "render.h"
+#include "rest.h"
 #include "signals.h"
 #include "waves.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;
     }
+    lengthen_background_rests();
     catch_lost_display();
     catch_dialogue_signals();
     install_timer();

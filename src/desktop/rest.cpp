@@ -1,0 +1,59 @@
+// Allegro's background thread runs the X input handling (events, keys, the
+// close button, an XSync round trip) once every 10 ms, but between two
+// passes it rests only 1 ms at a time, in select(0, NULL, NULL, NULL,
+// {0, 1000}): about 1,000 wake-ups a second for 100 of work, a third of the
+// program's CPU, and no setting changes it. This program's own select is
+// found before libc's, so Allegro's call comes here.
+//
+// 1. Only the background thread is changed: a function registered with
+//    Allegro's background manager runs on that thread alone, and marks it.
+// 2. Only its rest is changed: a call that waits on no descriptor, with a
+//    timeout shorter than 10 ms. Every other select, on any thread, goes
+//    to libc's unchanged.
+// 3. The thread runs the input handling when 10 ms or more have gone by
+//    since the last time; a pass that rests 10 ms has always let that much
+//    go by, so the handling still comes once every 10 ms or so, and a key
+//    press or the close button is seen as soon as before.
+#include "rest.h"
+
+#include <allegro.h>
+#include <allegro/platform/aintunix.h>
+#include <dlfcn.h>
+#include <sys/select.h>
+
+#include <cerrno>
+
+static const suseconds_t background_rest = 10000; // microseconds
+
+static thread_local bool on_background_thread;
+
+static void mark_background_thread(int)
+{
+    on_background_thread = true;
+}
+
+void lengthen_background_rests()
+{
+    if (_unix_bg_man != nullptr)
+        _unix_bg_man->register_func(mark_background_thread);
+}
+
+using Select = int (*)(int, fd_set *, fd_set *, fd_set *, timeval *);
+
+static bool is_background_rest(int n, const fd_set *r, const fd_set *w, const fd_set *e, const timeval *t)
+{
+    return on_background_thread && n == 0 && r == nullptr && w == nullptr && e == nullptr && t != nullptr &&
+           t->tv_sec == 0 && t->tv_usec < background_rest;
+}
+
+extern "C" int select(int n, fd_set *r, fd_set *w, fd_set *e, timeval *t)
+{
+    static const Select real = reinterpret_cast<Select>(dlsym(RTLD_NEXT, "select"));
+    if (real == nullptr) {
+        errno = ENOSYS;
+        return -1;
+    }
+    if (is_background_rest(n, r, w, e, t))
+        t->tv_usec = background_rest;
+    return real(n, r, w, e, t);
+}
