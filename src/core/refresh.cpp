@@ -5,10 +5,8 @@
 
 static const long long ns_per_s = 1000000000LL;
 
-void wait_for_tick(const timespec &origin)
+timespec next_tick(const timespec &origin, const timespec &now)
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
     const long long since = (now.tv_sec - origin.tv_sec) * ns_per_s + (now.tv_nsec - origin.tv_nsec);
     const long long due = (since / refresh_ns + 1) * refresh_ns;
     timespec until = origin;
@@ -18,6 +16,14 @@ void wait_for_tick(const timespec &origin)
         until.tv_sec += 1;
         until.tv_nsec -= ns_per_s;
     }
+    return until;
+}
+
+void wait_for_tick(const timespec &origin)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const timespec until = next_tick(origin, now);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }

@@ -6,6 +6,9 @@
 
 constexpr long refresh_ns = 1000000000L / 70;
 
+// The first tick of the grid that starts at `origin` after `now`.
+timespec next_tick(const timespec &origin, const timespec &now);
+
 // Sleep until the first tick of the grid that starts at `origin` after now.
 // The grid is fixed, so the rate does not drift and a late frame does not
 // make the next one early: it is shown at the tick after it is finished.

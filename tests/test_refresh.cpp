@@ -1,0 +1,69 @@
+// The refresh grid's arithmetic, on times given to it rather than read from
+// a clock.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "refresh.h"
+
+namespace {
+
+constexpr long long ns_per_s = 1000000000LL;
+
+timespec after(const timespec &t, long long ns)
+{
+    const long long total = t.tv_nsec + ns;
+    return {t.tv_sec + static_cast<time_t>(total / ns_per_s), static_cast<long>(total % ns_per_s)};
+}
+
+long long ns_between(const timespec &from, const timespec &to)
+{
+    return (to.tv_sec - from.tv_sec) * ns_per_s + (to.tv_nsec - from.tv_nsec);
+}
+
+// One period short of a whole second: the first tick falls exactly on
+// it, and the later ones carry into tv_sec.
+const timespec origin = {5, ns_per_s - refresh_ns};
+
+TEST(RefreshGrid, SeventyTicksASecond)
+{
+    EXPECT_EQ(refresh_ns, 14285714); // 10^9 / 70
+    int ticks = 0;
+    timespec t = origin;
+    for (int i = 0; i < 100; i++) { // a bound, should the grid stand still
+        const timespec due = next_tick(origin, t);
+        ASSERT_GT(ns_between(t, due), 0) << "tick " << i;
+        if (ns_between(origin, due) > ns_per_s)
+            break;
+        ticks++;
+        t = due;
+    }
+    EXPECT_EQ(ticks, 70);
+}
+
+TEST(RefreshGrid, NextTickIsTheFirstOfTheGridAfterNow)
+{
+    const long long period = refresh_ns;
+    const struct {
+        const char *name;
+        long long now; // since the origin
+        long long tick;
+    } cases[] = {
+        {"at_the_origin", 0, 1},
+        {"just_after_it", 1, 1},
+        {"just_before_a_tick", period - 1, 1},
+        {"on_a_tick", period, 2},
+        {"late_frame_skips_the_tick_it_missed", 2 * period + period / 2, 3},
+        {"one_ns_past_a_tick", 7 * period + 1, 8},
+        {"an_hour_on", 3600 * ns_per_s, 3600 * ns_per_s / period + 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const timespec due = next_tick(origin, after(origin, c.now));
+        EXPECT_GE(due.tv_nsec, 0);
+        EXPECT_LT(due.tv_nsec, ns_per_s);
+        EXPECT_EQ(ns_between(origin, due), c.tick * period);
+    }
+}
+
+} // namespace
