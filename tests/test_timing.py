@@ -31,8 +31,10 @@ class Timing(unittest.TestCase):
         self.assertEqual(len(later), 1, later)
         rate = (later[0] - first[0]) / (paused - resumed)
         print("\nframes shown per second %.1f" % rate)
-        self.assertGreaterEqual(rate, 60, rate)
-        self.assertLessEqual(rate, 72, rate)
+        # The grid ticks 70 times a second: a 60 Hz grid, or frames that miss
+        # ticks, fall below the lower bound.
+        self.assertGreaterEqual(rate, 66, "%.1f frames a second: fewer than a 70 Hz refresh shows" % rate)
+        self.assertLessEqual(rate, 72, "%.1f frames a second: more than a 70 Hz refresh shows" % rate)
         self.assertEqual(r.end(), 0)
 
 
