@@ -3,7 +3,8 @@
 // the left; every later frame row by row through Allegro's row writes, each
 // row whole before the next is asked for, as the X11 driver needs (it puts
 // a row on the X image when the next one is asked for, and the last at
-// bmp_unwrite_line).
+// bmp_unwrite_line). And the frame loop's choice between the two, on a
+// pair of such pages flipped by a driver that only records the flips.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "display.h"
 #include "frame.h"
 #include "picture.h"
 #include "render.h"
@@ -25,8 +27,9 @@ struct Wave {
 };
 
 struct Call {
-    enum { putpixel, write_line, unwrite } what;
+    enum { putpixel, write_line, unwrite, flip } what;
     int x, y, colour;
+    const BITMAP *page; // the page drawn into, or the page shown by a flip
 };
 
 // The page the frame is drawn into, and what was done to it.
@@ -40,76 +43,166 @@ struct Recorder {
     int rows_incomplete = 0;   // rows that differed from want when Allegro was told they were done
 };
 
-Recorder *rec;
+Recorder *rec;       // the page, and every call made on either page
+Recorder *rec_other; // the frame loop's second page, when there is one
 
-void check_open_row()
+Recorder *recorder_of(const BITMAP *bmp)
 {
-    if (rec->open_row < 0)
+    return rec_other != nullptr && bmp == rec_other->page ? rec_other : rec;
+}
+
+void check_open_row(Recorder *r)
+{
+    if (r->open_row < 0)
         return;
     for (int rx = 0; rx < scrw; rx++)
-        if (rec->page->line[rec->open_row][rx] != rec->want[size_t(rx * scrh + rec->open_row)]) {
-            rec->rows_incomplete++;
+        if (r->page->line[r->open_row][rx] != r->want[size_t(rx * scrh + r->open_row)]) {
+            r->rows_incomplete++;
             return;
         }
 }
 
-// The memory bitmap's own putpixel goes through the row hooks too; those
-// calls are part of the putpixel, not of the frame.
-bool in_putpixel;
+// The memory bitmap's own putpixel and clear go through the row hooks too;
+// those calls are part of the putpixel or the clear, not of the frame.
+bool in_primitive;
 
 void record_putpixel(BITMAP *bmp, int x, int y, int colour)
 {
-    rec->calls.push_back({Call::putpixel, x, y, colour});
-    in_putpixel = true;
+    rec->calls.push_back({Call::putpixel, x, y, colour, bmp});
+    in_primitive = true;
     rec->memory_vtable->putpixel(bmp, x, y, colour);
-    in_putpixel = false;
+    in_primitive = false;
+}
+
+void hide_clear(BITMAP *bmp, int colour)
+{
+    in_primitive = true;
+    rec->memory_vtable->clear_to_color(bmp, colour);
+    in_primitive = false;
 }
 
 uintptr_t record_write_line(BITMAP *bmp, int y)
 {
-    if (in_putpixel)
+    if (in_primitive)
         return reinterpret_cast<uintptr_t>(bmp->line[y]);
-    check_open_row();
-    rec->open_row = y;
-    rec->calls.push_back({Call::write_line, 0, y, 0});
+    Recorder *r = recorder_of(bmp);
+    check_open_row(r);
+    r->open_row = y;
+    rec->calls.push_back({Call::write_line, 0, y, 0, bmp});
     return reinterpret_cast<uintptr_t>(bmp->line[y]);
 }
 
-void record_unwrite(BITMAP *)
+void record_unwrite(BITMAP *bmp)
 {
-    if (in_putpixel)
+    if (in_primitive)
         return;
-    check_open_row();
-    rec->open_row = -1;
-    rec->calls.push_back({Call::unwrite, 0, 0, 0});
+    Recorder *r = recorder_of(bmp);
+    check_open_row(r);
+    r->open_row = -1;
+    rec->calls.push_back({Call::unwrite, 0, 0, 0, bmp});
+}
+
+// The flips, as the screen's scrolls: each shows the page drawn last.
+struct Flips {
+    GFX_DRIVER driver{};
+    BITMAP *virtual_screen = nullptr;        // two pages high, for the scroll's bounds
+    int left = 0;                            // flips until Esc is held
+    std::vector<std::vector<uint8_t>> wants; // each frame's colours, column by column
+    std::vector<std::vector<uint8_t>> shown; // each page as it was flipped to
+};
+
+Flips *flips;
+
+int record_scroll(int x, int y)
+{
+    rec->calls.push_back({Call::flip, x, y, 0, active_page});
+    std::vector<uint8_t> page(scrw * scrh);
+    for (int rx = 0; rx < scrw; rx++)
+        for (int ry = 0; ry < scrh; ry++)
+            page[size_t(rx * scrh + ry)] = active_page->line[ry][rx];
+    flips->shown.push_back(page);
+    if (flips->shown.size() < flips->wants.size())
+        rec->want = rec_other->want = flips->wants[flips->shown.size()];
+    if (--flips->left <= 0)
+        key[KEY_ESC] = 1;
+    if (flips->left < -5) // Esc missed: end by the close button, so that the test fails rather than hangs
+        close_requested = true;
+    return 0;
+}
+
+// A memory bitmap whose putpixel and row writes are recorded.
+BITMAP *recording_page(Recorder &r)
+{
+    BITMAP *page = create_bitmap(scrw, scrh);
+    if (page == nullptr)
+        return nullptr;
+    clear(page);
+    r.memory_vtable = page->vtable;
+    r.vtable = *page->vtable;
+    r.vtable.putpixel = record_putpixel;
+    r.vtable.clear_to_color = hide_clear;
+    r.vtable.unwrite_bank = reinterpret_cast<void *>(record_unwrite);
+    page->vtable = &r.vtable;
+    page->write_bank = reinterpret_cast<void *>(record_write_line);
+    return page;
 }
 
 class FrameDrawing : public ::testing::Test {
 protected:
     Recorder r;
+    Recorder other; // the second page, when the loop flips between two
+    Flips f;
 
     void SetUp() override
     {
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0); // memory bitmaps only
         set_color_depth(8);
-        r.page = create_bitmap(scrw, scrh);
+        r.page = recording_page(r);
         ASSERT_NE(r.page, nullptr);
-        clear(r.page);
-        r.memory_vtable = r.page->vtable;
-        r.vtable = *r.page->vtable;
-        r.vtable.putpixel = record_putpixel;
-        r.vtable.unwrite_bank = reinterpret_cast<void *>(record_unwrite);
-        r.page->vtable = &r.vtable;
-        r.page->write_bank = reinterpret_cast<void *>(record_write_line);
         rec = &r;
     }
 
     void TearDown() override
     {
+        if (other.page != nullptr) {
+            gfx_driver = nullptr;
+            screen = nullptr;
+            destroy_bitmap(f.virtual_screen);
+            other.page->vtable = const_cast<GFX_VTABLE *>(other.memory_vtable);
+            destroy_bitmap(other.page);
+            page1 = page2 = active_page = nullptr;
+            key[KEY_ESC] = 0;
+            close_requested = false;
+            flips = nullptr;
+            rec_other = nullptr;
+        }
         r.page->vtable = const_cast<GFX_VTABLE *>(r.memory_vtable);
         destroy_bitmap(r.page);
         allegro_exit();
         rec = nullptr;
+    }
+
+    // The recording page as page1, on screen at the start, a second one as
+    // page2, and a driver whose scroll records the flip; Esc once the
+    // frames wanted are all shown.
+    void flip_between_two_pages()
+    {
+        other.page = recording_page(other);
+        ASSERT_NE(other.page, nullptr);
+        rec_other = &other;
+        f.virtual_screen = create_bitmap(scrw, 2 * scrh);
+        ASSERT_NE(f.virtual_screen, nullptr);
+        f.driver.w = scrw;
+        f.driver.h = scrh;
+        f.driver.scroll = record_scroll;
+        f.left = int(f.wants.size());
+        flips = &f;
+        gfx_driver = &f.driver;
+        screen = f.virtual_screen;
+        page1 = r.page;
+        page2 = other.page;
+        active_page = page1;
+        r.want = other.want = f.wants[0];
     }
 
     // The waves entered and built, at the given phase offsets.
@@ -182,6 +275,67 @@ TEST_F(FrameDrawing, FirstFrameBuildsUpColumnByColumnFromTheLeft)
         }
         expect_page_is_the_frame();
     }
+}
+
+// The calls from one flip to the next, without the flip.
+std::vector<Call> frame_calls(const std::vector<Call> &calls, int frame)
+{
+    std::vector<Call> out;
+    int flip = 0;
+    for (const Call &c : calls) {
+        if (c.what == Call::flip)
+            flip++;
+        else if (flip == frame)
+            out.push_back(c);
+    }
+    return out;
+}
+
+// The loop as the program runs it, animating: the first frame pixel by
+// pixel into page1 while it is on screen, every later frame row by row
+// into the page out of view, and each page shown once it is whole.
+TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesByRows)
+{
+    enter({{50, 5, 2, 160, 100}, {40, 7, -3, 30, 170}}, {});
+    for (int frame = 0; frame < 3; frame++) {
+        advance_phases(); // P is on: every frame moves on before it is drawn
+        want_the_plain_frame();
+        f.wants.push_back(r.want);
+    }
+    std::memset(x, 0, sizeof x);
+    flip_between_two_pages();
+    p = 1;
+    frame_loop();
+    p = 0;
+
+    ASSERT_EQ(f.shown.size(), f.wants.size()) << "the loop did not end after Esc";
+    const BITMAP *drawn_into[] = {page1, page2, page1};
+    for (int frame = 0; frame < 3; frame++) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(f.shown[size_t(frame)] == f.wants[size_t(frame)])
+            << "the page flipped to is not the frame";
+        const std::vector<Call> calls = frame_calls(r.calls, frame);
+        for (const Call &c : calls)
+            ASSERT_EQ(c.page, drawn_into[frame]) << "drawn into the page on screen";
+        if (frame == 0) {
+            ASSERT_EQ(calls.size(), size_t(scrw * scrh)) << "the first frame is one putpixel a pixel";
+            for (int i = 0; i < scrw * scrh; i++) {
+                ASSERT_EQ(calls[size_t(i)].what, Call::putpixel) << i;
+                ASSERT_EQ(calls[size_t(i)].x, i / scrh) << i;
+                ASSERT_EQ(calls[size_t(i)].y, i % scrh) << i;
+            }
+        } else {
+            ASSERT_EQ(calls.size(), size_t(scrh + 1))
+                << "one write_line a row, then one unwrite, no putpixel";
+            for (int ry = 0; ry < scrh; ry++) {
+                EXPECT_EQ(calls[size_t(ry)].what, Call::write_line) << ry;
+                EXPECT_EQ(calls[size_t(ry)].y, ry);
+            }
+            EXPECT_EQ(calls.back().what, Call::unwrite);
+        }
+    }
+    EXPECT_EQ(r.rows_incomplete + other.rows_incomplete, 0)
+        << "a row was not whole when the next was asked for";
 }
 
 TEST_F(FrameDrawing, LaterFramesGoRowByRowThroughTheRowWrites)
