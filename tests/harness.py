@@ -4,10 +4,12 @@ keys typed at its window and the window read back, or in a real terminal
 binary it runs explicitly."""
 import os
 import re
+import select
 import shlex
 import subprocess
 import tempfile
 import time
+import unittest
 
 BINARY = os.environ.get("RIPPLES_BINARY", os.path.join(os.path.dirname(__file__), "..", "build", "ripples"))
 
@@ -26,6 +28,14 @@ MOST_FRAMES_PER_SECOND = 75
 WINDOW_SIZE = "320x200"
 
 
+# How long a helper command (xdotool, xwininfo, tmux, ...) may take.
+COMMAND_SECONDS = 10
+
+
+class TimedOut(AssertionError):
+    """A wait gave up at its deadline: what it waited for did not happen."""
+
+
 def wait_until(predicate, timeout, what, every=0.02):
     """Poll predicate until it returns something true, and return that; fail
     with `what` once the deadline passes without it."""
@@ -35,8 +45,44 @@ def wait_until(predicate, timeout, what, every=0.02):
         if got:
             return got
         if time.monotonic() > deadline:
-            raise AssertionError("timed out after %g s: %s" % (timeout, what))
+            raise TimedOut("timed out after %g s: %s" % (timeout, what))
         time.sleep(every)
+
+
+class StopAtTimeout:
+    """For a table of cases, each in its subTest (`with self.subTest(name),
+    guard:`): once a case has timed out, the rest are skipped. A program
+    that does not do what one case waited for would make every other case
+    wait out its deadlines too, and the test would run for minutes."""
+
+    def __init__(self):
+        self.reason = None
+
+    def __enter__(self):
+        if self.reason is not None:
+            raise unittest.SkipTest("not run, an earlier case " + self.reason)
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None and issubclass(kind, TimedOut):
+            self.reason = str(value)
+        return False
+
+
+def run_command(args, what=None, timeout=COMMAND_SECONDS, **kw):
+    """subprocess.run with a deadline, failing with the command's name when
+    it does not end by then."""
+    try:
+        return subprocess.run(args, timeout=timeout, **kw)
+    except subprocess.TimeoutExpired:
+        raise TimedOut("timed out after %g s: %s did not end" % (timeout, what or " ".join(args))) from None
+
+
+def read_display_number(fd, server, timeout=10):
+    """The display number an X server started with -displayfd writes."""
+    with os.fdopen(fd) as f:
+        if not select.select([f], [], [], timeout)[0]:
+            raise TimedOut("timed out after %g s: %s named no display" % (timeout, server))
+        return f.readline().strip()
 
 
 def command(binary):
@@ -124,14 +170,25 @@ def zombie_status(pid):
     return (wait_status >> 8, None)
 
 
+def stop_process(proc, timeout=10):
+    """End a process we started, by its pid: politely, then for sure."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(timeout=timeout)
+
+
 def wait_for_end(proc, timeout):
     """The exit status of a process we started; killed if it outstays the timeout."""
     try:
         return proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
-        proc.wait()
-        raise AssertionError("ripples did not end within %g s" % timeout)
+        proc.wait(timeout=10)
+        raise TimedOut("timed out after %g s: ripples did not end" % timeout) from None
 
 
 class Xvfb:
@@ -145,17 +202,19 @@ class Xvfb:
             ["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
-        with os.fdopen(r) as f:
-            self.display = ":" + f.readline().strip()
+        try:
+            self.display = ":" + read_display_number(r, "Xvfb")
+        except TimedOut:
+            self.stop()
+            raise
         self.env = dict(os.environ, DISPLAY=self.display)
         wait_until(lambda: self.run("xdpyinfo").returncode == 0, 10, "Xvfb takes no clients")
 
     def run(self, *args, **kw):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+        return run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
 
     def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
+        stop_process(self.proc)
 
 
 def viewable_window(x):
@@ -198,7 +257,7 @@ class Ripples:
         self.started = time.monotonic()
         self.window = None
 
-    def wait_for_window(self, timeout=20):
+    def wait_for_window(self, timeout=10):
         """The viewable 320x200 window that shows the picture."""
         def shown():
             if self.proc.poll() is not None:
@@ -218,8 +277,8 @@ class Ripples:
             self.wait_for_window()
         # Read the window itself: a grab of the root window may return stale
         # pixels where a window of another depth lies over it.
-        shot = subprocess.run(["import", "-window", self.window, "-depth", "8", "rgb:-"],
-                              env=self.x.env, capture_output=True, check=True, timeout=30).stdout
+        shot = run_command(["import", "-window", self.window, "-depth", "8", "rgb:-"], "the window's grab",
+                           env=self.x.env, capture_output=True, check=True).stdout
         assert len(shot) == 320 * 200 * 3, len(shot)
         return shot
 
@@ -235,7 +294,7 @@ class Ripples:
                 cols.append(r)
         return cols
 
-    def drawn_grey(self, timeout=20):
+    def drawn_grey(self, timeout=5):
         """The picture once the program has drawn one: a new window is black
         until its first frame is shown."""
         def drawn():
@@ -243,7 +302,7 @@ class Ripples:
             return (shown,) if any(shown) else None
         return wait_until(drawn, timeout, "the window stayed black", every=0)[0]
 
-    def still_grey(self, timeout=20):
+    def still_grey(self, timeout=5, what="the picture never stood still"):
         """The picture once two grabs in a row are the same."""
         last = [self.grey()]
 
@@ -251,15 +310,15 @@ class Ripples:
             now = self.grey()
             same, last[0] = now == last[0], now
             return same
-        wait_until(same, timeout, "the picture never stood still", every=0)
+        wait_until(same, timeout, what, every=0)
         return last[0]
 
     def paused_grey(self):
         """P, then the picture once it stands still."""
         self.press("p")
-        return self.still_grey()
+        return self.still_grey(what="the picture never stood still after P")
 
-    def wait_until_moving(self, shown, timeout=10):
+    def wait_until_moving(self, shown, timeout=5):
         """Until the picture differs from `shown`."""
         wait_until(lambda: self.grey() != shown, timeout, "the rings never moved", every=0)
 
@@ -267,7 +326,7 @@ class Ripples:
         """The most frames the program can have drawn since it started."""
         return int((time.monotonic() - self.started) * MOST_FRAMES_PER_SECOND) + 10
 
-    def end(self, timeout=20):
+    def end(self, timeout=10):
         """Esc until the program ends, then the exit status."""
         def ended():
             if self.proc.poll() is None:
@@ -290,7 +349,7 @@ class Ripples:
     def stop(self):
         if self.proc.poll() is None:
             self.proc.kill()
-            self.proc.wait()
+            self.proc.wait(timeout=10)
         self.out.close()
         self.err.close()
         self.home.cleanup()
@@ -312,8 +371,8 @@ class Terminal:
         self.server_pid = int(self.tmux("display-message", "-p", "-t", "t", "#{pid}").strip())
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-S", self.sock, "-f", self.conf, *args], env=self.env,
-                              capture_output=True, text=True, check=True).stdout
+        return run_command(["tmux", "-S", self.sock, "-f", self.conf, *args], "tmux " + args[0], env=self.env,
+                           capture_output=True, text=True, check=True).stdout
 
     def type(self, *keys):
         self.tmux("send-keys", "-t", "t", *keys)
@@ -327,8 +386,8 @@ class Terminal:
             return s if text in s else None
         try:
             return wait_until(shown, timeout, "never shown: %r" % text, every=0.05)
-        except AssertionError as e:
-            raise AssertionError("%s\n%s" % (e, self.screen())) from None
+        except TimedOut as e:
+            raise TimedOut("%s\n%s" % (e, self.screen())) from None
 
     def pane_pid(self):
         return int(self.tmux("display-message", "-p", "-t", "t", "#{pane_pid}"))

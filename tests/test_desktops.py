@@ -14,7 +14,8 @@ import time
 import unittest
 
 import harness
-from harness import Ripples, Xvfb, ripples_in_terminal, viewable_window, wait_until
+from harness import Ripples, StopAtTimeout, Xvfb, read_display_number, ripples_in_terminal, run_command, stop_process, \
+    viewable_window, wait_until
 from model import Wave, frames_matching
 
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
@@ -28,17 +29,6 @@ def needs(*programs):
     missing = [p for p in programs if shutil.which(p) is None]
     if missing:
         raise unittest.SkipTest("not installed: " + ", ".join(missing))
-
-
-def stop_process(proc, timeout=10):
-    """End a process this test started, by its pid: politely, then for sure."""
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def command_line(pid):
@@ -106,7 +96,7 @@ class Weston:
                    "weston's X window manager did not come up")
 
     def run(self, *args, **kw):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+        return run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
 
     def stop(self):
         stop_process(self.proc)
@@ -194,8 +184,12 @@ class XorgDummy:
              "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
+        try:
+            number = read_display_number(r, "Xorg", timeout=20)
+        except harness.TimedOut:
+            stop_process(self.proc)
+            self.dir.cleanup()
+            raise
         if not number:
             self.proc.wait(timeout=10)
             self.dir.cleanup()
@@ -205,7 +199,7 @@ class XorgDummy:
         wait_until(lambda: self.run("xdpyinfo").returncode == 0, 20, "Xorg takes no clients")
 
     def run(self, *args, **kw):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+        return run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
 
     def mode(self):
         """The name of the video mode the screen shows now."""
@@ -258,7 +252,7 @@ def managed_window(x):
             if managed(x, m.group(1)):
                 return m.group(1)
         return None
-    return wait_until(found, 20, "no managed 320x200 window appeared", every=0.05)
+    return wait_until(found, 10, "no managed 320x200 window appeared", every=0.05)
 
 
 def one_line(text):
@@ -271,7 +265,7 @@ def expect_paused_frame(test, r, started):
     r.wait_for_window()
     r.drawn_grey()
     r.press("p")
-    shown = r.still_grey()
+    shown = r.still_grey(what="the picture never stood still after P")
     bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
     test.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
 
@@ -293,12 +287,12 @@ class Wayland(unittest.TestCase):
         r.window = window
         r.drawn_grey()
         send_key(w, window, "p")
-        shown = r.still_grey()
+        shown = r.still_grey(what="the picture never stood still after P")
         bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
         self.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
         send_key(w, window, "p")
-        wait_until(lambda: r.grey() != shown, 10, "P did not resume the rings", every=0)
-        wait_until(lambda: send_key(w, window, "Escape") or r.proc.poll() is not None, 20,
+        wait_until(lambda: r.grey() != shown, 5, "P did not resume the rings", every=0)
+        wait_until(lambda: send_key(w, window, "Escape") or r.proc.poll() is not None, 10,
                    "Esc sent to Xwayland did not end ripples", every=0.2)
         self.assertEqual(r.wait(timeout=5), 0)
         self.assertEqual(r.stderr(), "")
@@ -313,13 +307,14 @@ class DriverChoice(unittest.TestCase):
         cases = (("Xwayland, gfx_card = XWFS", Weston, "[graphics]\ngfx_card = XWFS\n", True),
                  ("Xvfb, no configuration", Xvfb, None, True),
                  ("Xvfb, gfx_card = XWIN", Xvfb, PLAIN_WINDOW, False))
+        guard = StopAtTimeout()
         for name, server, config, full_screen in cases:
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 x = server()
                 self.addCleanup(x.stop)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, allegro_config=config)
                 self.addCleanup(r.stop)
-                window = wait_until(lambda: viewable_window(x), 20, "no 320x200 window appeared")
+                window = wait_until(lambda: viewable_window(x), 10, "no 320x200 window appeared")
                 self.assertEqual(override_redirect(x, top_level(x, window)), full_screen)
 
 
@@ -347,8 +342,9 @@ class WindowManager(unittest.TestCase):
         self.assertEqual(r.stderr(), "")
 
     def test_esc_typed_ends_either_driver(self):
+        guard = StopAtTimeout()
         for name, config in (("full-screen", None), ("plain window", PLAIN_WINDOW)):
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 _, r = self.start(config)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
@@ -358,8 +354,9 @@ class DestroyedWindow(unittest.TestCase):
     """Another client destroys the window (xdotool windowclose)."""
 
     def test_ends_with_status_1_and_one_line(self):
+        guard = StopAtTimeout()
         for name, config in (("full-screen", None), ("plain window", PLAIN_WINDOW)):
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 r = Ripples(harness.BINARY, ANSWERS, allegro_config=config)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
@@ -383,8 +380,9 @@ class FullScreenOnXorg(unittest.TestCase):
         ends = (("Esc", lambda r: r.press("Escape"), 0, ""),
                 ("SIGTERM", lambda r: r.proc.terminate(), -signal.SIGTERM, "signal"),
                 ("window destroyed", lambda r: x.run("xdotool", "windowclose", r.window), 1, "window"))
+        guard = StopAtTimeout()
         for name, end, status, said in ends:
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 r = Ripples(harness.BINARY, ANSWERS, x=x)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
@@ -408,7 +406,7 @@ class Container(unittest.TestCase):
         needs("unshare")
         # Root makes the namespace itself; anyone else inside a user namespace.
         ways = (["unshare", "--ipc"], ["unshare", "--user", "--map-root-user", "--ipc"])
-        usable = [w for w in ways if subprocess.run(w + ["true"], capture_output=True).returncode == 0]
+        usable = [w for w in ways if run_command(w + ["true"], capture_output=True).returncode == 0]
         if not usable:
             self.skipTest("unshare may not make an IPC namespace here, as root or in a user namespace")
         wrap = tempfile.TemporaryDirectory()
@@ -417,8 +415,9 @@ class Container(unittest.TestCase):
         with open(contained, "w") as f:
             f.write('#!/bin/sh\nexec %s "%s" "$@"\n' % (" ".join(usable[0]), os.path.abspath(harness.BINARY)))
         os.chmod(contained, 0o755)
+        guard = StopAtTimeout()
         for name, config in (("full-screen", None), ("plain window", PLAIN_WINDOW)):
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 started = time.monotonic()
                 r = Ripples(contained, ANSWERS, allegro_config=config)
                 self.addCleanup(r.stop)
@@ -434,7 +433,7 @@ class TypedAhead(unittest.TestCase):
         x, term = ripples_in_terminal(self, harness.BINARY, '; echo "exit status $?"; sleep 60')
         term.wait_for("How many waves would you like ?")
         term.type("1 50 5 2 160 100", "Enter")
-        wait_until(lambda: viewable_window(x), 20, "no 320x200 window appeared")
+        wait_until(lambda: viewable_window(x), 10, "no 320x200 window appeared")
         # The pane wraps the prompts at its width: read it as one text.
         last = harness.WAVE_PROMPTS[-1].rstrip()
 
@@ -453,7 +452,7 @@ class TypedAhead(unittest.TestCase):
                 return True
             harness.press(x, "Escape")
             return False
-        wait_until(ended, 20, "Esc did not end ripples", every=0.2)
+        wait_until(ended, 10, "Esc did not end ripples", every=0.2)
         # Nothing more is written: the bytes are the same, only sooner.
         after = "".join(term.screen().splitlines())
         self.assertTrue(after.endswith(harness.WAVE_PROMPTS[-1] + "exit status 0"), after)

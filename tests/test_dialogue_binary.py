@@ -82,7 +82,7 @@ class DialogueThroughThePipe(unittest.TestCase):
     def check_picture(self, r, picture):
         kind, waves = picture
         if kind == "uniform":
-            harness.wait_until(lambda: set(r.grey()) == {GREY_128}, 20, "the running picture never was all grey 128")
+            harness.wait_until(lambda: set(r.grey()) == {GREY_128}, 5, "the running picture never was all grey 128")
         else:
             self.assertLessEqual(set(r.drawn_grey()), RAMP_GREYS, "every pixel one of the ramp's greys")
         shown = r.paused_grey()
@@ -94,8 +94,9 @@ class DialogueThroughThePipe(unittest.TestCase):
             self.assertTrue(frames_matching(model, shown, r.frame_bound()), "the picture is no frame of these waves")
 
     def test_bytes_written_picture_and_exit_status(self):
+        guard = harness.StopAtTimeout()
         for name, stdin, stdout, stderr, picture in CASES:
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 r = Ripples(harness.BINARY, stdin)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
@@ -107,7 +108,7 @@ class DialogueThroughThePipe(unittest.TestCase):
     def test_no_display_is_a_one_line_error(self):
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", env={"DISPLAY": ":9999"})
         self.addCleanup(r.stop)
-        self.assertEqual(r.wait(timeout=20), 1)
+        self.assertEqual(r.wait(timeout=10), 1)
         self.assertEqual(r.stdout(), "")
         self.assertEqual(r.stderr(), "ripples: no display could be opened (is DISPLAY set?)\n")
 

@@ -14,10 +14,11 @@ BUILD = os.environ.get("RIPPLES_BUILD_DIR", os.path.join(os.path.dirname(__file_
 class Install(unittest.TestCase):
     def test_installed_program_and_manual_page(self):
         with tempfile.TemporaryDirectory() as prefix:
-            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True,
+                           timeout=60)
             page = os.path.join(prefix, "share", "man", "man6", "ripples.6")
             shown = subprocess.run(["man", "-l", page], capture_output=True, text=True,
-                                   env=dict(os.environ, MANWIDTH="80"), check=True)
+                                   env=dict(os.environ, MANWIDTH="80"), check=True, timeout=60)
             text = re.sub(".\b", "", shown.stdout)  # drop the overstrike of bold and underline
             for heading in ("SYNOPSIS", "DIALOGUE", "KEYS", "EXIT STATUS", "FILES", "EXAMPLES"):
                 self.assertIn(heading, text)
@@ -26,7 +27,7 @@ class Install(unittest.TestCase):
             r = harness.Ripples(os.path.join(prefix, "games", "ripples"), "1 50 5 2 160 100")
             self.addCleanup(r.stop)
             r.wait_for_window()
-            harness.wait_until(lambda: len(set(r.grey())) > 1, 20, "the rings are never drawn")
+            harness.wait_until(lambda: len(set(r.grey())) > 1, 5, "the rings are never drawn")
             self.assertEqual(r.end(), 0)
 
 

@@ -21,7 +21,7 @@ def clean_copy(dest):
     """The tracked files and the new ones git does not ignore: no build
     directories, no packaging left-overs."""
     listed = ["git", "-C", ROOT, "ls-files", "-z", "--cached", "--others", "--exclude-standard"]
-    names = subprocess.run(listed, capture_output=True, check=True).stdout.decode().split("\0")
+    names = subprocess.run(listed, capture_output=True, check=True, timeout=60).stdout.decode().split("\0")
     for name in filter(None, names):
         src = os.path.join(ROOT, name)
         if os.path.isfile(src):  # not one deleted in the work tree
@@ -58,9 +58,9 @@ class Package(unittest.TestCase):
         cls.deb = os.path.join(cls.work.name, debs[0])
         cls.changes = cls.deb[:-len(".deb")] + ".changes"
         cls.root = os.path.join(cls.work.name, "unpacked")
-        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True, timeout=60)
         fields = subprocess.run(["dpkg-deb", "-f", cls.deb, "Version"], capture_output=True, text=True,
-                                check=True).stdout.strip()
+                                check=True, timeout=60).stdout.strip()
         cls.upstream = fields.rsplit("-", 1)[0]
         cls.program = os.path.join(cls.root, "usr", "games", "ripples")
         metainfo = os.listdir(os.path.join(cls.root, "usr", "share", "metainfo"))
@@ -102,7 +102,7 @@ class Package(unittest.TestCase):
     def test_cmake_install_installs_the_same_files(self):
         with tempfile.TemporaryDirectory() as prefix:
             subprocess.run(["cmake", "--install", BUILD, "--prefix", os.path.join(prefix, "usr")],
-                           check=True, capture_output=True)
+                           check=True, capture_output=True, timeout=60)
             installed = []
             for top, _, files in os.walk(prefix):
                 installed += [os.path.relpath(os.path.join(top, f), prefix) for f in files]
@@ -112,7 +112,7 @@ class Package(unittest.TestCase):
         self.assertEqual(sorted(installed), packaged)
 
     def test_desktop_entry(self):
-        r = subprocess.run(["desktop-file-validate", self.desktop], capture_output=True, text=True)
+        r = subprocess.run(["desktop-file-validate", self.desktop], capture_output=True, text=True, timeout=60)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         self.assertNotIn("error", r.stdout + r.stderr)
         with open(self.desktop) as f:
@@ -124,7 +124,7 @@ class Package(unittest.TestCase):
 
     def test_metainfo(self):
         r = subprocess.run(["appstreamcli", "validate", "--no-net", self.metainfo],
-                           capture_output=True, text=True)
+                           capture_output=True, text=True, timeout=60)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         component = ET.parse(self.metainfo).getroot()
         self.assertEqual(os.path.basename(self.metainfo), component.findtext("id") + ".metainfo.xml")
@@ -152,7 +152,7 @@ class Package(unittest.TestCase):
     def test_manual_page_documents_the_options(self):
         page = os.path.join(self.root, "usr/share/man/man6/ripples.6.gz")
         shown = subprocess.run(["man", "-l", page], capture_output=True, text=True, check=True,
-                               env=dict(os.environ, MANWIDTH="80")).stdout
+                               env=dict(os.environ, MANWIDTH="80"), timeout=60).stdout
         text = re.sub(".\b", "", shown)  # drop the overstrike of bold and underline
         options = text.split("\nOPTIONS\n", 1)[1].split("\nDIALOGUE\n", 1)[0]
         for option in ("-h, --help", "--version", "status 2"):

@@ -11,8 +11,9 @@ from harness import Ripples, Xvfb, asked, ripples_in_terminal, wait_for_end, wai
 
 class Signals(unittest.TestCase):
     def test_signal_while_animating_shuts_down_and_ends_by_it(self):
+        guard = harness.StopAtTimeout()
         for sig in (signal.SIGINT, signal.SIGTERM):
-            with self.subTest(sig.name):
+            with self.subTest(sig.name), guard:
                 r = Ripples(harness.BINARY, "1 50 5 2 160 100")
                 self.addCleanup(r.stop)
                 r.wait_for_window()
@@ -24,8 +25,9 @@ class Signals(unittest.TestCase):
                 self.assertNotIn("320x200", r.x.run("xwininfo", "-root", "-tree").stdout)
 
     def test_lost_display_ends_with_status_1_and_one_line(self):
+        guard = harness.StopAtTimeout()
         for delay in (0.3, 0.6, 0.9):  # the display goes at different points of a frame
-            with self.subTest(delay):
+            with self.subTest(delay), guard:
                 r = Ripples(harness.BINARY, "3 50 5 2 160 100 40 7 -3 10 10 30 3 1.5 300 190")
                 self.addCleanup(r.stop)
                 r.wait_for_window()
@@ -48,9 +50,10 @@ class Signals(unittest.TestCase):
         # signal that lands then must end the run the same way.
         x = Xvfb()
         self.addCleanup(x.stop)
+        guard = harness.StopAtTimeout()
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT):
             for _ in range(15):
-                with self.subTest(sig.name):
+                with self.subTest(sig.name), guard:
                     proc = subprocess.Popen(harness.command(harness.BINARY), stdin=subprocess.PIPE,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=x.env)
                     self.addCleanup(proc.stdin.close)

@@ -36,8 +36,9 @@ def paused_frame(r, waves):
 
 class Screen(unittest.TestCase):
     def test_paused_picture_is_an_exact_frame_and_resumes(self):
+        guard = harness.StopAtTimeout()
         for name, waves in WAVE_SETS.items():
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 r = start(self, waves)
                 shown, frames = paused_frame(r, waves)
                 self.assertTrue(frames, "the picture is no frame of these waves")
@@ -67,7 +68,7 @@ class Screen(unittest.TestCase):
         _, frames = paused_frame(r, waves)
         self.assertTrue(frames, "the plain window shows the same picture")
         close_window(r.x.display, int(r.window, 16))
-        self.assertEqual(r.wait(timeout=20), 0)
+        self.assertEqual(r.wait(timeout=10), 0)
         self.assertEqual(r.stderr(), "")
 
 

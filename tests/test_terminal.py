@@ -32,14 +32,14 @@ class Dialogue(unittest.TestCase):
                 self.assertNotIn(PROMPTS[1], t.screen())
             t.type(answer, "Enter")
         # the window opens; Esc ends the run
-        wait_until(lambda: viewable_window(self.x), 20, "no 320x200 window appeared")
+        wait_until(lambda: viewable_window(self.x), 10, "no 320x200 window appeared")
 
         def ended():
             if "exit status" in t.screen():
                 return True
             harness.press(self.x, "Escape")
             return False
-        wait_until(ended, 20, "Esc did not end ripples", every=0.2)
+        wait_until(ended, 10, "Esc did not end ripples", every=0.2)
         lines = [line for line in t.screen().splitlines() if line.strip()]
         # nothing is printed after the graphics mode is left
         self.assertEqual(lines[-2:], [PROMPTS[-1] + " 100", "exit status 0"])
