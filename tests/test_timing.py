@@ -26,7 +26,7 @@ class Timing(unittest.TestCase):
         time.sleep(MEASURED_SECONDS)  # the frames counted
         paused = time.monotonic()
         r.press("p")
-        shown = r.still_grey()
+        shown = r.still_grey(what="the picture never stood still after P")
         later = [n for n in frames_matching(WAVES, shown, first[0] + 300) if n > first[0]]
         self.assertEqual(len(later), 1, later)
         rate = (later[0] - first[0]) / (paused - resumed)
