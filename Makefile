@@ -12,7 +12,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
-                 clang-format clang-tidy cppcheck man-db \
+                 clang-format clang-tidy cppcheck man-db libmpfr-dev \
                  dpkg-dev debhelper lintian desktop-file-utils appstream \
                  weston xwayland openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 
@@ -28,7 +28,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deb icon run program test test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
+.PHONY: deb icon run program test test-sine test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
 # The program alone, in a build of its own, so that the test build keeps
 # its configuration.
@@ -47,6 +47,11 @@ test: configure configure-san configure-fuzz
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error
 	cd $(SANBUILD) && ctest --output-on-failure --no-tests=error -LE timing
 	cd $(FUZZBUILD) && ctest --output-on-failure --no-tests=error
+
+# The sine against MPFR on every argument the synthesis forms for the grid
+# of frequencies and speeds, and on millions more (see tests/sine_sweep.cpp).
+test-sine: configure
+	./$(BUILD)/tests/sine_sweep
 
 # The unit tests, a dump of the tables and frames compared with this build's,
 # and one run of the program, for arm64, armhf and i386 with Debian's cross

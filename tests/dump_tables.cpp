@@ -2,8 +2,9 @@
 // that builds for different processors can be compared byte for byte:
 // each wave's period, wrap length, sample table and distance field, and a
 // few frames' phase offsets and pixel sums from the plain and the fast
-// paths. Beside them, for information, the sample formula's double values
-// before they are rounded to float, which show where libm's sin differs.
+// paths; and the sample formula's doubles, the sines and their products
+// with the amplitude before they are rounded to float, which must match
+// to the bit as well, as the sine is the program's own.
 // Usage: dump_tables FILE
 //
 // The file is a sequence of records, each a 32-byte label, a type byte
@@ -20,6 +21,7 @@
 
 #include "picture.h"
 #include "render.h"
+#include "sine.h"
 #include "support.h"
 #include "waves.h"
 
@@ -151,15 +153,19 @@ void floats(const Label &label, const float *v, size_t n)
     record(label, 'f', v, n, sizeof *v);
 }
 
-// The samples as setline computes them (the start offset is 0), before
-// they are rounded to float.
-void raw_samples(const Label &label, int q)
+// The sample formula as setline computes it (the start offset is 0):
+// its sines, and their products with the amplitude before they are
+// rounded to float.
+void raw_samples(int s, int q)
 {
-    static double raw[nosamples];
+    static double sines[nosamples], products[nosamples];
     const double k = angular_step(nums[q], wavespeeds[q]);
-    for (int xx = 0; xx < nosamples; xx++)
-        raw[xx] = std::sin(double(xx) * k) * double(amps[q]);
-    record(label, 'd', raw, nosamples, sizeof raw[0]);
+    for (int xx = 0; xx < nosamples; xx++) {
+        sines[xx] = sine(double(xx) * k);
+        products[xx] = sines[xx] * double(amps[q]);
+    }
+    record(label(s, 'w', q, "sines"), 'd', sines, nosamples, sizeof sines[0]);
+    record(label(s, 'w', q, "products"), 'd', products, nosamples, sizeof products[0]);
 }
 
 void dump_set(int s, const std::vector<WaveParams> &set)
@@ -181,7 +187,7 @@ void dump_set(int s, const std::vector<WaveParams> &set)
         floats(label(s, 'w', q, "phases"), &phases[q], 1);
         floats(label(s, 'w', q, "phasas"), &phasas[q], 1);
         floats(label(s, 'w', q, "lines"), lines[q], nosamples);
-        raw_samples(label(s, 'w', q, "raw sines"), q);
+        raw_samples(s, q);
         floats(label(s, 'w', q, "dists"), &dists[q][0][0], size_t(scrw) * scrh);
     }
 

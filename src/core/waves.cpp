@@ -1,6 +1,8 @@
 // Wave table and wave synthesis.
 #include "waves.h"
 
+#include "sine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -50,7 +52,7 @@ static void build_samples(int line, float amp, float num, float start, float wav
     phasas[line] = wrap_length(phases[line]);
     const double k = angular_step(num, wav);
     for (int xx = 0; xx < nosamples; xx++)
-        lines[line][xx] = static_cast<float>(std::sin((double(xx) + double(start)) * k) * double(amp));
+        lines[line][xx] = static_cast<float>(sine((double(xx) + double(start)) * k) * double(amp));
 
     // A zero (or vanishing) frequency gives an infinite period and a wrap
     // length of 0 x infinity; such a wave has no visible ripples, so it is

@@ -1,0 +1,11 @@
+// The sine of a double, correctly rounded to nearest for every double,
+// computed here without the C library's trigonometry, so that it is the
+// same on every processor and C library.
+#pragma once
+
+// sin(x) rounded to the nearest double; NaN for NaN and the infinities.
+double sine(double x);
+
+// The quick path alone: true with the correctly rounded sine in result,
+// false where its rounding test cannot decide (sine then asks sine_exact).
+bool sine_quick(double x, double &result);

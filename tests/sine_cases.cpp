@@ -1,0 +1,196 @@
+// Arguments that try a sine hard, and MPFR's correctly rounded sine.
+#include "sine_cases.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "waves.h"
+
+double reference_sine(double arg)
+{
+    mpfr_t v;
+    mpfr_init2(v, 53);
+    mpfr_set_d(v, arg, MPFR_RNDN);
+    mpfr_sin(v, v, MPFR_RNDN);
+    const double s = mpfr_get_d(v, MPFR_RNDN);
+    mpfr_clear(v);
+    return s;
+}
+
+uint64_t bits_of(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+static double from_bits(uint64_t b)
+{
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+double ulps_away(double v, int n)
+{
+    return from_bits(bits_of(v) + uint64_t(int64_t(n)));
+}
+
+static void keep_distinct(std::vector<double> &v)
+{
+    std::sort(v.begin(), v.end(), [](double a, double b) { return bits_of(a) < bits_of(b); });
+    v.erase(std::unique(v.begin(), v.end(), [](double a, double b) { return bits_of(a) == bits_of(b); }),
+            v.end());
+}
+
+std::vector<float> halves(float first, float last)
+{
+    std::vector<float> v;
+    for (float f = first; f <= last;
+         f += 0.5f) // NOLINT(cert-flp30-c,clang-analyzer-security.FloatLoopCounter)
+        v.push_back(f);
+    return v;
+}
+
+// As setline forms them (the start offset is 0).
+std::vector<double> synthesis_arguments(const std::vector<float> &frequencies,
+                                        const std::vector<float> &speeds)
+{
+    std::vector<float> steps;
+    for (const float f : frequencies)
+        for (const float s : speeds)
+            if (s != 0.0f)
+                steps.push_back(angular_step(f, s));
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    std::vector<double> args;
+    args.reserve(steps.size() * nosamples);
+    for (const float k : steps)
+        for (int xx = 0; xx < nosamples; xx++)
+            args.push_back(double(xx) * double(k));
+    keep_distinct(args);
+    return args;
+}
+
+std::vector<double> near_multiples(const std::vector<double> &multiples, int spread)
+{
+    std::vector<double> args;
+    mpfr_t v;
+    mpfr_init2(v, 1200);
+    for (const double n : multiples) {
+        mpfr_const_pi(v, MPFR_RNDN);
+        mpfr_mul_d(v, v, n / 2, MPFR_RNDN);
+        const double nearest = mpfr_get_d(v, MPFR_RNDN);
+        for (int j = -spread; j <= spread; j++) {
+            const double y = ulps_away(nearest, j);
+            args.push_back(y);
+            args.push_back(-y);
+        }
+    }
+    mpfr_clear(v);
+    keep_distinct(args);
+    return args;
+}
+
+// For each exponent e, alpha = frac(2^e 2/pi): the distance of M 2^e to
+// the nearest multiple of pi/2 is ||M alpha|| pi/2. Over 1 <= M < 2^53 the
+// least ||M alpha|| is at the largest continued-fraction convergent
+// denominator below 2^53 (convergents are the best approximations).
+std::vector<Closest> closest_to_multiples()
+{
+    std::vector<Closest> found;
+    mpfr_t alpha, t, d;
+    mpfr_inits2(1400, alpha, t, d, static_cast<mpfr_ptr>(nullptr));
+    for (int e = -53; e <= 1023 - 52; e++) {
+        mpfr_const_pi(alpha, MPFR_RNDN);
+        mpfr_ui_div(alpha, 2, alpha, MPFR_RNDN);
+        mpfr_mul_2si(alpha, alpha, e, MPFR_RNDN);
+        mpfr_frac(alpha, alpha, MPFR_RNDN);
+        // alpha = [0; a1, a2, ...], t its remainder; q_k = a_k q_(k-1) + q_(k-2)
+        // from q_-1 = 0, q_0 = 1.
+        mpfr_set(t, alpha, MPFR_RNDN);
+        uint64_t qprev = 0, q = 1, best = 0;
+        while (true) {
+            mpfr_ui_div(t, 1, t, MPFR_RNDN);
+            mpfr_floor(d, t);
+            const double a = mpfr_get_d(d, MPFR_RNDN);
+            mpfr_sub(t, t, d, MPFR_RNDN);
+            if (a >= 0x1p53 || double(q) * a + double(qprev) >= 0x1p53)
+                break;
+            const uint64_t next = uint64_t(a) * q + qprev;
+            qprev = q;
+            q = next;
+            best = q;
+            if (mpfr_zero_p(t))
+                break;
+        }
+        if (best == 0)
+            continue;
+        // Its distance: |best alpha - round(best alpha)| pi/2.
+        mpfr_mul_ui(d, alpha, static_cast<unsigned long>(best), MPFR_RNDN);
+        mpfr_frac(t, d, MPFR_RNDN);
+        if (mpfr_cmp_d(t, 0.5) > 0)
+            mpfr_ui_sub(t, 1, t, MPFR_RNDN);
+        if (mpfr_cmp(t, d) == 0)
+            continue; // the nearest multiple is 0: no reduction here
+        mpfr_const_pi(d, MPFR_RNDN);
+        mpfr_mul(t, t, d, MPFR_RNDN);
+        mpfr_div_2ui(t, t, 1, MPFR_RNDN);
+        found.push_back({std::ldexp(double(best), e), mpfr_get_d(t, MPFR_RNDN)});
+    }
+    mpfr_clears(alpha, t, d, static_cast<mpfr_ptr>(nullptr));
+    return found;
+}
+
+std::vector<double> binade_edges()
+{
+    std::vector<double> args;
+    for (uint64_t biased = 0; biased < 2047; biased++) {
+        const uint64_t top = biased << 52;
+        const uint64_t last = (uint64_t(1) << 52) - 1;
+        for (const uint64_t m : {uint64_t(0), uint64_t(1), last / 2, last / 2 + 1, last - 1, last}) {
+            args.push_back(from_bits(top | m));
+            args.push_back(-from_bits(top | m));
+        }
+    }
+    keep_distinct(args);
+    return args;
+}
+
+std::vector<double> random_per_binade(int per, uint64_t seed)
+{
+    std::mt19937_64 random(seed);
+    std::vector<double> args;
+    for (uint64_t biased = 0; biased < 2047; biased++)
+        for (int i = 0; i < per; i++) {
+            const uint64_t b =
+                (biased << 52) | (random() & ((uint64_t(1) << 52) - 1)) | (random() & (uint64_t(1) << 63));
+            args.push_back(from_bits(b));
+        }
+    return args;
+}
+
+std::vector<double> mismatches(const std::vector<double> &args, double (*f)(double), int threads)
+{
+    std::vector<double> bad;
+    std::mutex lock;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; w++)
+        workers.emplace_back([&, w] {
+            std::vector<double> mine;
+            for (size_t i = size_t(w); i < args.size(); i += size_t(threads))
+                if (bits_of(f(args[i])) != bits_of(reference_sine(args[i])))
+                    mine.push_back(args[i]);
+            const std::lock_guard<std::mutex> hold(lock);
+            bad.insert(bad.end(), mine.begin(), mine.end());
+        });
+    for (std::thread &t : workers)
+        t.join();
+    return bad;
+}
