@@ -98,17 +98,18 @@ std::vector<double> near_multiples(const std::vector<double> &multiples, int spr
     return args;
 }
 
-// For each exponent e, alpha = frac(2^e 2/pi): the distance of M 2^e to
-// the nearest multiple of pi/2 is ||M alpha|| pi/2. Over 1 <= M < 2^53 the
+// For each exponent e, alpha = frac(2^e / c), c = halves pi/2: the
+// distance of M 2^e to the nearest multiple of c is ||M alpha|| c. Over 1 <= M < 2^53 the
 // least ||M alpha|| is at the largest continued-fraction convergent
 // denominator below 2^53 (convergents are the best approximations).
-std::vector<Closest> closest_to_multiples()
+std::vector<Closest> closest_to_multiples(int halves)
 {
     std::vector<Closest> found;
     mpfr_t alpha, t, d;
     mpfr_inits2(1400, alpha, t, d, static_cast<mpfr_ptr>(nullptr));
     for (int e = -53; e <= 1023 - 52; e++) {
         mpfr_const_pi(alpha, MPFR_RNDN);
+        mpfr_mul_ui(alpha, alpha, static_cast<unsigned long>(halves), MPFR_RNDN);
         mpfr_ui_div(alpha, 2, alpha, MPFR_RNDN);
         mpfr_mul_2si(alpha, alpha, e, MPFR_RNDN);
         mpfr_frac(alpha, alpha, MPFR_RNDN);
@@ -132,8 +133,9 @@ std::vector<Closest> closest_to_multiples()
         }
         if (best == 0)
             continue;
-        // Its distance: |best alpha - round(best alpha)| pi/2.
-        mpfr_mul_ui(d, alpha, static_cast<unsigned long>(best), MPFR_RNDN);
+        // Its distance: |best alpha - round(best alpha)| c.
+        mpfr_mul_d(d, alpha, double(best),
+                   MPFR_RNDN); // best < 2^53: exact, and unsigned long may have 32 bits
         mpfr_frac(t, d, MPFR_RNDN);
         if (mpfr_cmp_d(t, 0.5) > 0)
             mpfr_ui_sub(t, 1, t, MPFR_RNDN);
@@ -141,6 +143,7 @@ std::vector<Closest> closest_to_multiples()
             continue; // the nearest multiple is 0: no reduction here
         mpfr_const_pi(d, MPFR_RNDN);
         mpfr_mul(t, t, d, MPFR_RNDN);
+        mpfr_mul_ui(t, t, static_cast<unsigned long>(halves), MPFR_RNDN);
         mpfr_div_2ui(t, t, 1, MPFR_RNDN);
         found.push_back({std::ldexp(double(best), e), mpfr_get_d(t, MPFR_RNDN)});
     }

@@ -20,13 +20,16 @@ std::vector<float> halves(float first, float last);
 // The doubles nearest n pi/2 and `spread` ulps either side, for n in `multiples`.
 std::vector<double> near_multiples(const std::vector<double> &multiples, int spread);
 
-// A double x of each binade, the closest there to a multiple of pi/2
-// (Kahan and McDonald's continued-fraction search), with its distance.
+// A double x of each binade, the closest there to a multiple of
+// halves pi/2 (pi/2 or pi; Kahan and McDonald's continued-fraction search),
+// with its distance. Next to an odd multiple of pi/2 the sine is near +-1;
+// next to a multiple of pi it is near 0, where a fault in the reduction
+// shows most.
 struct Closest {
     double x;
     double distance;
 };
-std::vector<Closest> closest_to_multiples();
+std::vector<Closest> closest_to_multiples(int halves);
 
 // Each binade's first, second, middle and last doubles, subnormals too,
 // both signs.

@@ -90,12 +90,13 @@ int main()
     check("near multiples of pi/2", near, sine);
 
     std::vector<double> closest;
-    for (const Closest &c : closest_to_multiples())
-        for (int j = -8; j <= 8; j++) {
-            closest.push_back(ulps_away(c.x, j));
-            closest.push_back(-ulps_away(c.x, j));
-        }
-    check("closest to multiples, per binade", closest, sine);
+    for (const int halves : {1, 2})
+        for (const Closest &c : closest_to_multiples(halves))
+            for (int j = -8; j <= 8; j++) {
+                closest.push_back(ulps_away(c.x, j));
+                closest.push_back(-ulps_away(c.x, j));
+            }
+    check("closest to multiples of pi/2, pi", closest, sine);
 
     const std::vector<double> edges = binade_edges();
     check("binade edges", edges, sine);

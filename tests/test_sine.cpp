@@ -72,15 +72,17 @@ std::vector<double> near_multiples_sample()
     return near_multiples(n, 3);
 }
 
-// Each binade's closest double to a multiple of pi/2, and two doubles either side.
+// Each binade's closest double to a multiple of pi/2 and to one of pi,
+// and two doubles either side.
 std::vector<double> closest_sample()
 {
     std::vector<double> args;
-    for (const Closest &c : closest_to_multiples())
-        for (int j = -2; j <= 2; j++) {
-            args.push_back(ulps_away(c.x, j));
-            args.push_back(-ulps_away(c.x, j));
-        }
+    for (const int halves : {1, 2})
+        for (const Closest &c : closest_to_multiples(halves))
+            for (int j = -2; j <= 2; j++) {
+                args.push_back(ulps_away(c.x, j));
+                args.push_back(-ulps_away(c.x, j));
+            }
     return args;
 }
 
@@ -143,24 +145,34 @@ TEST(Sine, KeepsTheSignOfZero)
     }
 }
 
-// The reduction's worst case, as sine.cpp states it: the double closest
-// to a multiple of pi/2 is 6381956970095103 x 2^797, 2^-60.89 away, and
-// the quick path still decides there, as at every binade's closest double.
-TEST(SineReduction, ClosestDoubleToAMultipleOfHalfPi)
+Closest closest_of(const std::vector<Closest> &found)
 {
-    const std::vector<Closest> closest = closest_to_multiples();
-    ASSERT_GT(closest.size(), size_t(1000)); // a binade with no multiple nearer than 0 has none
-    Closest worst = closest[0];
-    for (const Closest &c : closest)
+    Closest worst = found[0];
+    for (const Closest &c : found)
         if (c.distance < worst.distance)
             worst = c;
-    EXPECT_EQ(worst.x, std::ldexp(6381956970095103.0, 797));
-    EXPECT_NEAR(std::log2(worst.distance), -60.89, 0.01);
+    return worst;
+}
+
+// The reduction's worst cases, as sine.cpp states them: the double closest
+// to a multiple of pi/2 is 6381956970095103 x 2^797, 2^-60.89 away (an odd
+// multiple), and the closest to a multiple of pi (where the sine is that
+// small) is twice it, 2^-59.89 away; the quick path still decides at every
+// binade's closest double.
+TEST(SineReduction, ClosestDoublesToMultiplesOfHalfPi)
+{
+    const std::vector<Closest> half = closest_to_multiples(1), whole = closest_to_multiples(2);
+    ASSERT_GT(half.size(), size_t(1000)); // a binade with no multiple nearer than 0 has none
+    EXPECT_EQ(closest_of(half).x, std::ldexp(6381956970095103.0, 797));
+    EXPECT_NEAR(std::log2(closest_of(half).distance), -60.89, 0.01);
+    EXPECT_EQ(closest_of(whole).x, std::ldexp(6381956970095103.0, 798));
+    EXPECT_NEAR(std::log2(closest_of(whole).distance), -59.89, 0.01);
     int undecided = 0;
-    for (const Closest &c : closest) {
-        double s;
-        undecided += !sine_quick(c.x, s);
-    }
+    for (const std::vector<Closest> *found : {&half, &whole})
+        for (const Closest &c : *found) {
+            double s;
+            undecided += !sine_quick(c.x, s);
+        }
     EXPECT_EQ(undecided, 0);
 }
 

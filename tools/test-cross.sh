@@ -1,10 +1,12 @@
 #!/bin/sh
-# The cross builds' tests: for arm64, armhf and i386, build the unit tests,
-# the table dump and the program with Debian's cross toolchains; run the
-# unit tests (ARM under qemu-user, i386 natively); compare the dump of
-# tables and frames with the native build's byte for byte; and run the
-# program once on a private X server. First the native dump is compared
-# with itself under glibc's other sin (without FMA).
+# The cross builds' tests: for arm64, armhf and i386, build the unit tests
+# (the sine's against MPFR among them), the table dump and the program with
+# Debian's cross toolchains; run the unit tests (ARM under qemu-user, i386
+# natively); compare the dump of tables, frames and the sample formula's
+# doubles with the native build's byte for byte; and run the program once
+# on a private X server. First the native dump is compared with itself
+# run with glibc's processor-specific code switched off (no FMA, no AVX2):
+# nothing the picture is made of may depend on which the library picks.
 #
 # Usage: tools/test-cross.sh NATIVE_BUILD_DIR [JOBS]
 # Runs tools/cross-setup.sh first, which changes the machine (see there).
@@ -34,14 +36,14 @@ emulator() {
 cmake --build "$NATIVE" -j "$JOBS" --target dump_tables || exit 1
 "$NATIVE/tests/dump_tables" "$OUT/native.dump" || exit 1
 
-# glibc picks its sin by processor (with FMA where there is one); the
-# samples must not depend on which.
+# glibc picks some of its functions by processor (with FMA where there is
+# one); the tables must not depend on which.
 if grep -qw fma /proc/cpuinfo; then
     GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$NATIVE/tests/dump_tables" "$OUT/native-nofma.dump" &&
-        python3 tests/compare_dumps.py "native, sin without FMA" "$OUT/native.dump" "$OUT/native-nofma.dump" ||
-        fail "native dump with the non-FMA sin"
+        python3 tests/compare_dumps.py "native, glibc without FMA" "$OUT/native.dump" "$OUT/native-nofma.dump" ||
+        fail "native dump with glibc without FMA"
 else
-    echo "this processor has no FMA: glibc's two sin variants are not compared"
+    echo "this processor has no FMA: glibc's variants are not compared"
 fi
 
 for arch in arm64 armhf i386; do
@@ -49,7 +51,7 @@ for arch in arm64 armhf i386; do
     emu=$(emulator $arch)
     echo "=== $arch"
     if ! { cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake -DCMAKE_BUILD_TYPE=Release &&
-        cmake --build "$dir" -j "$JOBS" --target unit_tests display_tests dump_tables ripples; }; then
+        cmake --build "$dir" -j "$JOBS" --target unit_tests display_tests sine_tests dump_tables ripples; }; then
         fail "$arch build"
         continue
     fi

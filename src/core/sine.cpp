@@ -63,13 +63,14 @@
 //     neighbour on lo's side, every value there rounds to hi.
 //
 // How small r gets: the double closest to a multiple of pi/2 is
-// 6381956970095103 x 2^797, 2^-60.89 away (J.-M. Muller, "Elementary
-// Functions: Algorithms and Implementation", the chapter on range reduction:
-// its table of worst cases, found by Kahan and McDonald's continued-fraction
-// method; tests/test_sine.cpp searches every binade again). So the
-// reduction cancels at most 61 bits, and even there step 4's bound leaves
-// a relative error below 2^-75: the test still decides all but 2^-22 of such
-// arguments.
+// 6381956970095103 x 2^797, 2^-60.89 from an odd multiple (J.-M. Muller,
+// "Elementary Functions: Algorithms and Implementation", the chapter on range
+// reduction: its table of worst cases, found with Kahan and McDonald's
+// continued-fraction method), and so the closest to a multiple of pi, where
+// the sine is that small, is twice it, 2^-59.89 away; tests/test_sine.cpp
+// searches every binade again for both. So the reduction cancels at most 61
+// bits, and even there step 4's bound leaves a relative error below 2^-75:
+// the test still decides all but about 2^-22 of such arguments.
 #include "sine.h"
 
 #include <bit>
