@@ -190,6 +190,7 @@ std::vector<double> mismatches(const std::vector<double> &args, double (*f)(doub
             for (size_t i = size_t(w); i < args.size(); i += size_t(threads))
                 if (bits_of(f(args[i])) != bits_of(reference_sine(args[i])))
                     mine.push_back(args[i]);
+            mpfr_free_cache(); // this thread's constants, which would leak when it ends
             const std::lock_guard<std::mutex> hold(lock);
             bad.insert(bad.end(), mine.begin(), mine.end());
         });
