@@ -15,8 +15,9 @@ RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to the 1:1
 rows as "baseline" (say, a build of the last release), to compare two
 builds within the same rounds.
 
-CPU is user + system time over wall time, read from /proc, for the program
-(all its threads) and for the X server it draws on. The machine may be
+CPU is the time on a processor over wall time, from the scheduler's counts
+in /proc, for the program (all its threads) and for the X server it draws
+on. The machine may be
 shared, so its load wanders: the programs take turns within each round,
 each ratio is taken within a round, and each figure is the median over
 the rounds. Frames a second: from the frame numbers of the paused picture
@@ -162,6 +163,19 @@ class Shown:
         self.home.cleanup()
 
 
+def cpu_seconds(pid):
+    """The time a process's threads have run so far, to the nanosecond, from
+    the scheduler's counts (the clock ticks of /proc's user and system time
+    are a tenth of the limit program's CPU over 10 s)."""
+    if not os.path.exists("/proc/self/schedstat"):  # a kernel without them
+        return harness.cpu_seconds(pid)
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+            total += int(f.read().split()[0])
+    return total / 1e9
+
+
 def frame_number(shown, bound):
     found = frames_matching(WAVES, shown, bound)
     return found[0] if len(found) == 1 else None
@@ -179,9 +193,9 @@ def measure(run):
                 resumed = time.monotonic()
                 harness.press(x, "p")
             t0 = time.monotonic()
-            c0, s0 = harness.cpu_seconds(shown.proc.pid), harness.cpu_seconds(x.proc.pid)
+            c0, s0 = cpu_seconds(shown.proc.pid), cpu_seconds(x.proc.pid)
             time.sleep(SECONDS)
-            c1, s1 = harness.cpu_seconds(shown.proc.pid), harness.cpu_seconds(x.proc.pid)
+            c1, s1 = cpu_seconds(shown.proc.pid), cpu_seconds(x.proc.pid)
             t1 = time.monotonic()
             if run.counted:
                 last, last_bound = shown.paused_grey(), shown.frame_bound()
