@@ -11,6 +11,7 @@ Three screens, each with its own limit:
   (1600 x 1000, each picture pixel a 5 x 5 block).
 - 3840x2160: ripples --scale 10 against the limit at scale 10.
 A ripples that has no --scale leaves the scaled rows out, and says so.
+RIPPLES_CPU_SCREENS=k=5,k=10 (say) runs only the screens named.
 RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to the 1:1
 rows as "baseline" (say, a build of the last release), to compare two
 builds within the same rounds.
@@ -48,6 +49,7 @@ DRIVERS = {"default": None, "window": "[graphics]\ngfx_card = XWIN\n"}
 
 # (name, screen, scale of the picture and of its limit)
 SCREENS = [("1:1", (1024, 768), 1), ("k=5", (1920, 1080), 5), ("k=10", (3840, 2160), 10)]
+CHOSEN = os.environ.get("RIPPLES_CPU_SCREENS", ",".join(s[0] for s in SCREENS)).split(",")
 
 
 class Run:
@@ -71,21 +73,27 @@ def has_scale(ripples):
     return "--scale" in subprocess.run([ripples, "--help"], capture_output=True, text=True).stdout
 
 
+def one_to_one(binary):
+    """The command line of a program's 320x200 display: its default before
+    it had --scale."""
+    return [binary, "--scale", "1"] if has_scale(binary) else [binary]
+
+
 def runs():
     """Every run of a round, and why any are left out."""
     ripples = os.path.join(BUILD, "ripples")
     floor = os.path.join(BUILD, "bench", "floor")
     xlimit = os.path.join(BUILD, "bench", "xlimit")
     out, notes = [], []
-    for label, size, k in SCREENS:
+    for label, size, k in [s for s in SCREENS if s[0] in CHOSEN]:
         screen = (label, size)
         out.append(Run("limit", None, screen, k, [xlimit, str(k)]))
         if k == 1:
             for driver in DRIVERS:
-                out.append(Run("ripples", driver, screen, k, [ripples], ANSWERS, counted=True))
+                out.append(Run("ripples", driver, screen, k, one_to_one(ripples), ANSWERS, counted=True))
                 out.append(Run("floor", driver, screen, k, [floor]))
                 if BASELINE:
-                    out.append(Run("baseline", driver, screen, k, [BASELINE], ANSWERS, counted=True))
+                    out.append(Run("baseline", driver, screen, k, one_to_one(BASELINE), ANSWERS, counted=True))
         elif has_scale(ripples):
             out.append(Run("ripples", "full", screen, k, [ripples, "--fullscreen", "--scale", str(k)],
                            ANSWERS, counted=True, window=size))
