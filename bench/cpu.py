@@ -11,12 +11,14 @@ Three screens, each with its own limit:
   (1600 x 1000, each picture pixel a 5 x 5 block).
 - 3840x2160: ripples --scale 10 against the limit at scale 10.
 A ripples that has no --scale leaves the scaled rows out, and says so.
+RIPPLES_CPU_SCREENS=k=5,k=10 (say) runs only the screens named.
 RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to the 1:1
 rows as "baseline" (say, a build of the last release), to compare two
 builds within the same rounds.
 
-CPU is user + system time over wall time, read from /proc, for the program
-(all its threads) and for the X server it draws on. The machine may be
+CPU is the time on a processor over wall time, from the scheduler's counts
+in /proc, for the program (all its threads) and for the X server it draws
+on. The machine may be
 shared, so its load wanders: the programs take turns within each round,
 each ratio is taken within a round, and each figure is the median over
 the rounds. Frames a second: from the frame numbers of the paused picture
@@ -47,6 +49,7 @@ DRIVERS = {"default": None, "window": "[graphics]\ngfx_card = XWIN\n"}
 
 # (name, screen, scale of the picture and of its limit)
 SCREENS = [("1:1", (1024, 768), 1), ("k=5", (1920, 1080), 5), ("k=10", (3840, 2160), 10)]
+CHOSEN = os.environ.get("RIPPLES_CPU_SCREENS", ",".join(s[0] for s in SCREENS)).split(",")
 
 
 class Run:
@@ -70,21 +73,27 @@ def has_scale(ripples):
     return "--scale" in subprocess.run([ripples, "--help"], capture_output=True, text=True).stdout
 
 
+def one_to_one(binary):
+    """The command line of a program's 320x200 display: its default before
+    it had --scale."""
+    return [binary, "--scale", "1"] if has_scale(binary) else [binary]
+
+
 def runs():
     """Every run of a round, and why any are left out."""
     ripples = os.path.join(BUILD, "ripples")
     floor = os.path.join(BUILD, "bench", "floor")
     xlimit = os.path.join(BUILD, "bench", "xlimit")
     out, notes = [], []
-    for label, size, k in SCREENS:
+    for label, size, k in [s for s in SCREENS if s[0] in CHOSEN]:
         screen = (label, size)
         out.append(Run("limit", None, screen, k, [xlimit, str(k)]))
         if k == 1:
             for driver in DRIVERS:
-                out.append(Run("ripples", driver, screen, k, [ripples], ANSWERS, counted=True))
+                out.append(Run("ripples", driver, screen, k, one_to_one(ripples), ANSWERS, counted=True))
                 out.append(Run("floor", driver, screen, k, [floor]))
                 if BASELINE:
-                    out.append(Run("baseline", driver, screen, k, [BASELINE], ANSWERS, counted=True))
+                    out.append(Run("baseline", driver, screen, k, one_to_one(BASELINE), ANSWERS, counted=True))
         elif has_scale(ripples):
             out.append(Run("ripples", "full", screen, k, [ripples, "--fullscreen", "--scale", str(k)],
                            ANSWERS, counted=True, window=size))
@@ -162,6 +171,19 @@ class Shown:
         self.home.cleanup()
 
 
+def cpu_seconds(pid):
+    """The time a process's threads have run so far, to the nanosecond, from
+    the scheduler's counts (the clock ticks of /proc's user and system time
+    are a tenth of the limit program's CPU over 10 s)."""
+    if not os.path.exists("/proc/self/schedstat"):  # a kernel without them
+        return harness.cpu_seconds(pid)
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+            total += int(f.read().split()[0])
+    return total / 1e9
+
+
 def frame_number(shown, bound):
     found = frames_matching(WAVES, shown, bound)
     return found[0] if len(found) == 1 else None
@@ -179,9 +201,9 @@ def measure(run):
                 resumed = time.monotonic()
                 harness.press(x, "p")
             t0 = time.monotonic()
-            c0, s0 = harness.cpu_seconds(shown.proc.pid), harness.cpu_seconds(x.proc.pid)
+            c0, s0 = cpu_seconds(shown.proc.pid), cpu_seconds(x.proc.pid)
             time.sleep(SECONDS)
-            c1, s1 = harness.cpu_seconds(shown.proc.pid), harness.cpu_seconds(x.proc.pid)
+            c1, s1 = cpu_seconds(shown.proc.pid), cpu_seconds(x.proc.pid)
             t1 = time.monotonic()
             if run.counted:
                 last, last_bound = shown.paused_grey(), shown.frame_bound()

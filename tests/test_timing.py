@@ -1,15 +1,19 @@
-"""How fast the real program shows its frames: one a display refresh. A
-timing check: it wants a machine that is not overloaded, and a build that
-runs at full speed."""
+"""How fast the real program shows its frames: one a display refresh; and
+how soon it sees a key. Timing checks: they want a machine that is not
+overloaded, and a build that runs at full speed."""
+import statistics
 import time
 import unittest
 
 import harness
+from fast_x import FastX
 from harness import Ripples
 from model import Wave, frames_matching
 
 WAVES = [Wave(50, 5, 2, 100, 80), Wave(40, 7, 3, 220, 130)]
 MEASURED_SECONDS = 3.0
+FRAME = 1 / 70  # the refresh grid's period: the frame loop reads the keys once a tick
+PRESSES = 30
 
 
 @unittest.skipIf(harness.EMULATOR, "frames run at 13-17 a second under emulation")
@@ -35,6 +39,71 @@ class Timing(unittest.TestCase):
         # ticks, fall below the lower bound.
         self.assertGreaterEqual(rate, 66, "%.1f frames a second: fewer than a 70 Hz refresh shows" % rate)
         self.assertLessEqual(rate, 72, "%.1f frames a second: more than a 70 Hz refresh shows" % rate)
+        self.assertEqual(r.end(), 0)
+
+    def test_key_press_is_seen_by_the_next_frame(self):
+        """P pressed while paused, just after a frame has appeared: the frame
+        loop reads the keys next about 12 ms later, at the following tick,
+        and must see it then, since Allegro passes a key on within 10 ms.
+        Seen there, the picture moves one frame after the press; missed, it
+        moves two frames after it."""
+        r = Ripples(harness.BINARY, "2\n" + "".join(w.answers() for w in WAVES))
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        r.wait_until_moving(r.drawn_grey())
+        x = FastX(r.x.display)
+        self.addCleanup(x.close)
+        window = int(r.window, 16)
+
+        def picture():
+            return x.pixels(window, 320, 200)
+
+        def changed_from(shown, timeout=1.0):
+            """The time the picture first differs from shown."""
+            end = time.monotonic() + timeout
+            while picture() == shown:
+                self.assertLess(time.monotonic(), end, "the picture did not move")
+            return time.monotonic()
+
+        def tap():
+            x.key("p", True)
+            time.sleep(harness.KEY_HOLD)
+            x.key("p", False)
+
+        def still():
+            last = picture()
+            while True:
+                time.sleep(2 * FRAME)
+                now, last = last, picture()
+                if now == last:
+                    return now
+
+        # Where on the grid frames appear: the median of some changes while
+        # it runs, each taken relative to the first, within half a frame.
+        shown, changes = picture(), []
+        for _ in range(30):
+            changes.append(changed_from(shown))
+            shown = picture()
+        appear = changes[0] + statistics.median(
+            (c - changes[0] + FRAME / 2) % FRAME - FRAME / 2 for c in changes)
+
+        tap()
+        delays = []
+        for _ in range(PRESSES):
+            shown = still()
+            press = appear + FRAME * (int((time.monotonic() - appear) / FRAME) + 2) + 0.0005
+            while time.monotonic() < press:
+                pass
+            x.key("p", True)
+            pressed = time.monotonic()
+            delays.append(changed_from(shown) - pressed)
+            x.key("p", False)
+            time.sleep(harness.KEY_HOLD)
+            tap()
+        print("\nfrom P to the first moved frame, ms: "
+              + " ".join("%.1f" % (1000 * d) for d in sorted(delays)))
+        late = [d for d in delays if d > 1.5 * FRAME]
+        self.assertEqual(late, [], "presses seen only a frame later")
         self.assertEqual(r.end(), 0)
 
 

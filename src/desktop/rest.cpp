@@ -10,10 +10,12 @@
 // 2. Only its rest is changed: a call that waits on no descriptor, with a
 //    timeout shorter than 10 ms. Every other select, on any thread, goes
 //    to libc's unchanged.
-// 3. The thread runs the input handling when 10 ms or more have gone by
-//    since the last time; a pass that rests 10 ms has always let that much
-//    go by, so the handling still comes once every 10 ms or so, and a key
-//    press or the close button is seen as soon as before.
+// 3. The thread counts the time its passes take and runs the input
+//    handling on each pass that brings the count past 10 ms, taking 10 ms
+//    off it. A pass that rests 10 ms always does, so the handling still
+//    comes about every 10 ms, and a key press or the close button is seen
+//    as soon as before. Only the end of the run waits longer: allegro_exit
+//    waits for the thread's rest to finish, up to 10 ms instead of 1.
 #include "rest.h"
 
 #include <allegro.h>
