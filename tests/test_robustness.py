@@ -6,23 +6,49 @@ import time
 import unittest
 
 import harness
-from harness import Ripples, Xvfb, asked, ripples_in_terminal, wait_for_end, wait_until_reading_standard_input
+from harness import (Ripples, Xvfb, asked, ripples_in_terminal, viewable_window, wait_for_end, wait_until,
+                     wait_until_reading_standard_input)
+
+
+# Every signal whose default action ends the process and that another
+# program (a closed terminal, a shell's kill, a resource limit) may send.
+ENDING_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP, signal.SIGPIPE, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGVTALRM, signal.SIGPROF)
 
 
 class Signals(unittest.TestCase):
     def test_signal_while_animating_shuts_down_and_ends_by_it(self):
         guard = harness.StopAtTimeout()
-        for sig in (signal.SIGINT, signal.SIGTERM):
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        for sig in ENDING_SIGNALS:
             with self.subTest(sig.name), guard:
-                r = Ripples(harness.BINARY, "1 50 5 2 160 100")
+                r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
                 r.wait_until_moving(r.drawn_grey())
+                self.assertTrue(r.segments(), "the picture has no shared memory to check")
                 r.proc.send_signal(sig)
                 self.assertEqual(r.wait(timeout=20), -sig)
                 self.assertEqual(r.stderr(), "ripples: shutting down on signal %d\n" % sig)
                 self.assertEqual(r.stdout(), asked(1))  # pending prompts still written
-                self.assertNotIn("320x200", r.x.run("xwininfo", "-root", "-tree").stdout)
+                self.assertIsNone(viewable_window(x), "the window is still there")
+                r.wait_until_no_segments()
+
+    def test_killed_leaves_no_shared_memory(self):
+        r = Ripples(harness.BINARY, "1 50 5 2 160 100")
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        r.drawn_grey()
+        # Marked for removal as soon as the X server has attached it, and
+        # open to its owner alone.
+        segments = r.segments()
+        self.assertTrue(segments, "the picture has no shared memory to check")
+        for perms, status in segments.values():
+            self.assertEqual((perms, status), ("600", "dest"))
+        r.proc.kill()
+        self.assertEqual(r.wait(timeout=10), -signal.SIGKILL)
+        r.wait_until_no_segments()
 
     def test_lost_display_ends_with_status_1_and_one_line(self):
         guard = harness.StopAtTimeout()
@@ -35,6 +61,7 @@ class Signals(unittest.TestCase):
                 r.x.proc.kill()
                 self.assertEqual(r.wait(timeout=20), 1)
                 self.assertEqual(r.stderr(), "ripples: lost the connection to the X display\n")
+                r.wait_until_no_segments()
 
     def test_ctrl_c_in_the_dialogue(self):
         _, t = ripples_in_terminal(self, harness.BINARY)
