@@ -238,8 +238,9 @@ class Ripples:
     (an object with .display, .env and .run), by default one of its own so
     that two runs never share one."""
 
-    def __init__(self, binary, answers, env=None, allegro_config=None, x=None, closed="", process_group=None):
-        """`closed`: shell redirections that close standard descriptors
+    def __init__(self, binary, answers, env=None, allegro_config=None, x=None, closed="", process_group=None,
+                 files=None):
+        """`files`: {path under HOME: bytes} to lay there; `closed`: shell redirections that close standard descriptors
         before the program starts ("<&-", ">&- 2>&-"); `process_group`:
         as for subprocess.Popen (0: a group of its own, so that a stop
         signal stops it even where the test's own group is orphaned)."""
@@ -250,6 +251,11 @@ class Ripples:
         if allegro_config is not None:
             data = allegro_config if isinstance(allegro_config, bytes) else allegro_config.encode()
             with open(os.path.join(self.home.name, ".allegrorc"), "wb") as f:
+                f.write(data)
+        for path, data in (files or {}).items():
+            path = os.path.join(self.home.name, path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
                 f.write(data)
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
