@@ -441,6 +441,39 @@ class FullScreenOnXorg(unittest.TestCase):
                 self.assertEqual(r.stderr(), "")
                 self.assertEqual(x.mode(), before)
 
+    def test_closed_terminal_gives_back_the_mode_and_the_keyboard(self):
+        needs("tmux")
+        x = XorgDummy()
+        self.addCleanup(x.stop)
+        before = x.mode()
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        answers = os.path.join(home.name, "answers")
+        with open(answers, "w") as f:
+            f.write(ANSWERS)
+        old_segments = set(harness.shared_segments())
+        term = harness.Terminal(" ".join(shlex.quote(a) for a in harness.command(harness.BINARY))
+                                + " < " + shlex.quote(answers), dict(x.env, HOME=home.name))
+        self.addCleanup(term.stop)
+        wait_until(lambda: viewable_window(x), 10, "no 320x200 window appeared")
+        wait_until(lambda: x.mode() != before, 10, "the full screen did not switch the mode")
+        pid = term.command_pid()
+
+        def segments():
+            return [k for k, v in harness.shared_segments().items() if v[0] == str(pid) and k not in old_segments]
+        self.assertTrue(segments(), "the picture has no shared memory to check")
+        term.tmux("kill-session", "-t", "t")  # the terminal goes away: SIGHUP
+
+        def gone():
+            try:
+                return harness.proc_stat(pid)[0] == "Z"
+            except (FileNotFoundError, ProcessLookupError):
+                return True
+        wait_until(gone, 10, "ripples outlived its terminal")
+        self.assertEqual(x.mode(), before, "the screen was left in the program's mode")
+        self.assertTrue(keyboard_free(x.display), "the keyboard was left grabbed")
+        wait_until(lambda: not segments(), 10, "shared memory left behind")
+
 
 class Container(unittest.TestCase):
     """An IPC namespace of its own, as a container has: the X server cannot
