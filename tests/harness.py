@@ -367,8 +367,8 @@ class Ripples:
         lets go of an attached one once the connection has closed."""
         try:
             wait_until(lambda: not self.segments(), timeout, "")
-        except AssertionError:
-            raise AssertionError("shared memory of ripples left behind: %r" % self.segments()) from None
+        except TimedOut:
+            raise TimedOut("shared memory of ripples left behind: %r" % self.segments()) from None
 
     def stdout(self):
         self.out.seek(0)
@@ -393,7 +393,7 @@ def shared_segments():
     """Every System V shared-memory segment there is: {shmid: (creator's
     pid, permissions, status)}, from ipcs."""
     def table(*args):
-        out = subprocess.run(["ipcs", "-m"] + list(args), capture_output=True, text=True, check=True).stdout
+        out = run_command(["ipcs", "-m"] + list(args), capture_output=True, text=True, check=True).stdout
         return [line.split() for line in out.splitlines()]
     # "shmid owner cpid lpid", then "key shmid owner perms bytes nattch status"
     creators = {f[0]: f[2] for f in table("-p") if len(f) >= 4 and f[0].isdigit()}

@@ -1,14 +1,18 @@
-"""Signals and a lost display, on the real binary: each run ends cleanly,
-with the status it should."""
+"""Hostile starts and ends, on the real binary: signals, a lost or silent
+display, closed standard streams, broken configuration files and prompts
+that cannot be written. Each run ends cleanly, in time, with the status it
+should."""
 import os
+import shutil
 import signal
 import socket
 import subprocess
+import tempfile
 import time
 import unittest
 
 import harness
-from harness import (Ripples, Xvfb, asked, ripples_in_terminal, viewable_window, wait_for_end, wait_until,
+from harness import (Ripples, Xvfb, asked, ripples_in_terminal, viewable_window, wait_for_end,
                      wait_until_reading_standard_input)
 
 
@@ -109,8 +113,9 @@ class ClosedDescriptors(unittest.TestCase):
             (">&- 2>&-", "window destroyed", 1, ""),
             ("<&- >&- 2>&-", "Esc", 0, ""),
         )
+        guard = harness.StopAtTimeout()
         for closed, end, status, stdout in cases:
-            with self.subTest(closed=closed, end=end):
+            with self.subTest(closed=closed, end=end), guard:
                 r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, closed=closed)
                 self.addCleanup(r.stop)
                 r.wait_for_window()
@@ -122,6 +127,8 @@ class ClosedDescriptors(unittest.TestCase):
                     self.assertEqual(r.wait(timeout=20), status)
                 self.assertEqual(r.stdout(), stdout)
 
+
+PLAIN_WINDOW = "[graphics]\ngfx_card = XWIN\n"
 
 # The six bytes that made Allegro's reader spin: a six-byte form of
 # UTF-8's ancestors for a character of 2^30 and more.
@@ -152,8 +159,9 @@ class BrokenConfiguration(unittest.TestCase):
         )
         x = Xvfb()
         self.addCleanup(x.stop)
+        guard = harness.StopAtTimeout()
         for name, rc, files, env, named, fault in cases:
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, allegro_config=rc, env=env,
                             files=files)
                 self.addCleanup(r.stop)
@@ -163,6 +171,21 @@ class BrokenConfiguration(unittest.TestCase):
                     path = os.path.join(env["ALLEGRO"], os.path.basename(named))
                 self.assertEqual(r.stderr(), "ripples: %s: %s\n" % (path, fault))
                 self.assertEqual(r.stdout(), "")
+
+    def test_beside_the_executable_comes_first(self):
+        # Allegro reads only the first configuration it finds: a sound
+        # ~/.allegrorc does not save a broken one beside the program.
+        place = tempfile.TemporaryDirectory()
+        self.addCleanup(place.cleanup)
+        binary = os.path.join(place.name, "ripples")
+        shutil.copy(harness.BINARY, binary)
+        with open(os.path.join(place.name, "allegro.cfg"), "wb") as f:
+            f.write(b"[graphics]\n" + SPINNING)
+        r = Ripples(binary, "1 50 5 2 160 100", allegro_config=PLAIN_WINDOW)
+        self.addCleanup(r.stop)
+        self.assertEqual(r.wait(timeout=20), 1)
+        self.assertEqual(r.stderr(), "ripples: %s/allegro.cfg: not UTF-8 text (byte 0xfd at offset 11)\n" % place.name)
+        self.assertEqual(r.stdout(), "")
 
     def test_sound_text_runs(self):
         config = "# gr\u00fc\u00dfe, \u6ce2, \U0001f30a\n[graphics]\nvsync = 0\n".encode()
@@ -232,8 +255,9 @@ class UnwrittenPrompts(unittest.TestCase):
             r, w = os.pipe()
             os.close(r)
             return os.fdopen(w, "wb")
+        guard = harness.StopAtTimeout()
         for name, output in (("standard output full", full), ("standard output a broken pipe", broken_pipe)):
-            with self.subTest(name):
+            with self.subTest(name), guard:
                 with output() as out:
                     proc = subprocess.Popen(harness.command(harness.BINARY), stdin=subprocess.PIPE, stdout=out,
                                             stderr=subprocess.PIPE, env=x.env)
