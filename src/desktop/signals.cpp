@@ -74,9 +74,30 @@ static void on_picture_signal(int sig, siginfo_t *info, void *)
         stop_signal = static_cast<std::sig_atomic_t>(sig);
 }
 
-static void on_stop_signal(int sig)
+static void catch_stopping(int sig);
+
+// With its default action back, the signal stops the process as it would
+// have without the program's handler (and, as then, does nothing in an
+// orphaned process group); SIGCONT lets raise return.
+static void stop_now(int sig)
 {
-    suspend_signal = static_cast<std::sig_atomic_t>(sig);
+    signal(sig, SIG_DFL);
+    raise(sig);
+    // cppcheck-suppress unreachableCode ; a stop signal's raise returns once SIGCONT comes
+    catch_stopping(sig);
+}
+
+// The kernel raises SIGTTIN or SIGTTOU itself when a background job reads
+// or writes its terminal, and restarts the call after the handler: only a
+// stop ends that, or it goes round for ever. The picture never touches the
+// terminal; this is a message written before the screen is taken or after
+// it is given back, so the stop is the plain one.
+static void on_stop_signal(int sig, siginfo_t *info, void *)
+{
+    if (info->si_code == SI_KERNEL)
+        stop_now(sig);
+    else
+        suspend_signal = static_cast<std::sig_atomic_t>(sig);
 }
 
 static void catch_ending(void (*handler)(int, siginfo_t *, void *), int flags)
@@ -89,12 +110,13 @@ static void catch_ending(void (*handler)(int, siginfo_t *, void *), int flags)
         sigaction(sig, &sa, nullptr);
 }
 
+// SA_NODEFER: the stop raised from inside the handler takes effect there.
 static void catch_stopping(int sig)
 {
     struct sigaction sa = {};
-    sa.sa_handler = on_stop_signal;
+    sa.sa_sigaction = on_stop_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_NODEFER;
     sigaction(sig, &sa, nullptr);
 }
 
@@ -123,17 +145,11 @@ void end_by_signal()
     raise(sig);
 }
 
-// With its default action back, the signal stops the process as it would
-// have without the program's handler (and, as then, does nothing in an
-// orphaned process group); SIGCONT lets raise return.
 void stop_by_signal()
 {
     const int sig = suspend_signal;
     suspend_signal = 0;
-    signal(sig, SIG_DFL);
-    raise(sig);
-    // cppcheck-suppress unreachableCode ; a stop signal's raise returns once SIGCONT comes
-    catch_stopping(sig);
+    stop_now(sig);
 }
 
 EndingActions ending_actions()
