@@ -89,6 +89,14 @@ SOAK_SECONDS ?= 600
 soak: configure
 	RIPPLES_BINARY=$(BUILD)/ripples python3 tools/soak.py $(SOAK_SECONDS)
 
+# Random files through Allegro's configuration reader alone, under a time
+# limit, against the program's check: every file the reader spins on must be
+# one the program refuses.
+CONFIG_FUZZ_FILES ?= 800
+.PHONY: fuzz-config
+fuzz-config: configure
+	python3 tools/config_fuzz.py $(BUILD)/ripples $(CONFIG_FUZZ_FILES)
+
 # The frame's cost, fast against plain and against the memory floor.
 bench: configure
 	./$(BUILD)/bench/bench_render

@@ -238,22 +238,40 @@ class Ripples:
     (an object with .display, .env and .run), by default one of its own so
     that two runs never share one."""
 
-    def __init__(self, binary, answers, env=None, allegro_config=None, x=None):
+    def __init__(self, binary, answers, env=None, allegro_config=None, x=None, closed="", process_group=None,
+                 files=None):
+        """`files`: {path under HOME: bytes} to lay there; `closed`: shell redirections that close standard descriptors
+        before the program starts ("<&-", ">&- 2>&-"); `process_group`:
+        as for subprocess.Popen (0: a group of its own, so that a stop
+        signal stops it even where the test's own group is orphaned)."""
         self.own_x = x is None
         self.x = Xvfb() if x is None else x
         self.binary = binary
         self.home = tempfile.TemporaryDirectory()
         if allegro_config is not None:
-            with open(os.path.join(self.home.name, ".allegrorc"), "w") as f:
-                f.write(allegro_config)
+            data = allegro_config if isinstance(allegro_config, bytes) else allegro_config.encode()
+            with open(os.path.join(self.home.name, ".allegrorc"), "wb") as f:
+                f.write(data)
+        for path, data in (files or {}).items():
+            path = os.path.join(self.home.name, path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         run_env = dict(self.x.env, HOME=self.home.name)  # no ~/.allegrorc of the user's
         run_env.update(env or {})
-        self.proc = subprocess.Popen(command(binary), stdin=subprocess.PIPE,
-                                     stdout=self.out, stderr=self.err, env=run_env, cwd=self.home.name)
-        self.proc.stdin.write(answers.encode())
-        self.proc.stdin.close()
+        run = command(binary)
+        if closed:
+            run = ["sh", "-c", 'exec "$@" ' + closed, "sh"] + run
+        self.old_segments = set(shared_segments())  # a pid is used again: not its segments
+        self.proc = subprocess.Popen(run, stdin=subprocess.PIPE, stdout=self.out, stderr=self.err, env=run_env,
+                                     cwd=self.home.name, process_group=process_group)
+        try:
+            self.proc.stdin.write(answers.encode())
+            self.proc.stdin.close()
+        except BrokenPipeError:  # standard input closed: nobody reads the answers
+            pass
         self.started = time.monotonic()
         self.window = None
 
@@ -338,6 +356,20 @@ class Ripples:
     def wait(self, timeout):
         return wait_for_end(self.proc, timeout)
 
+    def segments(self):
+        """The program's shared-memory segments that still exist:
+        {shmid: (permissions, status)}."""
+        pid = str(self.proc.pid)
+        return {k: v[1:] for k, v in shared_segments().items() if v[0] == pid and k not in self.old_segments}
+
+    def wait_until_no_segments(self, timeout=10):
+        """Until nothing is left of the program's segments: the X server
+        lets go of an attached one once the connection has closed."""
+        try:
+            wait_until(lambda: not self.segments(), timeout, "")
+        except TimedOut:
+            raise TimedOut("shared memory of ripples left behind: %r" % self.segments()) from None
+
     def stdout(self):
         self.out.seek(0)
         return self.out.read().decode("latin-1")
@@ -355,6 +387,18 @@ class Ripples:
         self.home.cleanup()
         if self.own_x:
             self.x.stop()
+
+
+def shared_segments():
+    """Every System V shared-memory segment there is: {shmid: (creator's
+    pid, permissions, status)}, from ipcs."""
+    def table(*args):
+        out = run_command(["ipcs", "-m"] + list(args), capture_output=True, text=True, check=True).stdout
+        return [line.split() for line in out.splitlines()]
+    # "shmid owner cpid lpid", then "key shmid owner perms bytes nattch status"
+    creators = {f[0]: f[2] for f in table("-p") if len(f) >= 4 and f[0].isdigit()}
+    return {f[1]: (creators.get(f[1]), f[3], f[6] if len(f) > 6 else "")
+            for f in table() if len(f) >= 6 and f[1].isdigit()}
 
 
 class Terminal:

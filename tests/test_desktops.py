@@ -14,9 +14,11 @@ import time
 import unittest
 
 import harness
+from grab_keyboard import keyboard_free
 from harness import Ripples, StopAtTimeout, Xvfb, read_display_number, ripples_in_terminal, run_command, stop_process, \
     viewable_window, wait_until
 from model import Wave, frames_matching
+from test_robustness import ENDING_SIGNALS
 
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
 ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
@@ -299,16 +301,23 @@ class Wayland(unittest.TestCase):
 
 
 
+UNKNOWN_DRIVER = "ripples: the Allegro configuration names an unknown graphics driver 'XWNI' (gfx_card); ignored\n"
+
+
 class DriverChoice(unittest.TestCase):
     """The plain window only under Xwayland and only while no configuration
-    names a driver; the full screen's window is override-redirect."""
+    names a driver Allegro has; the full screen's window is
+    override-redirect. A name Allegro does not know is said, and ignored."""
 
     def test_configuration_wins_and_bare_x_keeps_the_full_screen(self):
-        cases = (("Xwayland, gfx_card = XWFS", Weston, "[graphics]\ngfx_card = XWFS\n", True),
-                 ("Xvfb, no configuration", Xvfb, None, True),
-                 ("Xvfb, gfx_card = XWIN", Xvfb, PLAIN_WINDOW, False))
+        typo = "[graphics]\ngfx_card = XWNI\n"
+        cases = (("Xwayland, gfx_card = XWFS", Weston, "[graphics]\ngfx_card = XWFS\n", True, ""),
+                 ("Xwayland, gfx_card = XWNI", Weston, typo, False, UNKNOWN_DRIVER),
+                 ("Xvfb, no configuration", Xvfb, None, True, ""),
+                 ("Xvfb, gfx_card = XWIN", Xvfb, PLAIN_WINDOW, False, ""),
+                 ("Xvfb, gfx_card = XWNI", Xvfb, typo, True, UNKNOWN_DRIVER))
         guard = StopAtTimeout()
-        for name, server, config, full_screen in cases:
+        for name, server, config, full_screen, said in cases:
             with self.subTest(name), guard:
                 x = server()
                 self.addCleanup(x.stop)
@@ -316,6 +325,7 @@ class DriverChoice(unittest.TestCase):
                 self.addCleanup(r.stop)
                 window = wait_until(lambda: viewable_window(x), 10, "no 320x200 window appeared")
                 self.assertEqual(override_redirect(x, top_level(x, window)), full_screen)
+                self.assertEqual(r.stderr(), said)
 
 
 class WindowManager(unittest.TestCase):
@@ -370,24 +380,30 @@ class DestroyedWindow(unittest.TestCase):
 
 class FullScreenOnXorg(unittest.TestCase):
     """The full-screen driver switches a real Xorg screen's mode and holds
-    its keyboard; however the run ends, short of SIGKILL, the mode is
-    given back."""
+    its keyboard; however the run ends, short of SIGKILL, the mode and the
+    keyboard are given back."""
 
-    def test_every_end_gives_back_the_mode(self):
+    def start(self, x, before):
+        r = Ripples(harness.BINARY, ANSWERS, x=x, process_group=0)
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        r.drawn_grey()
+        wait_until(lambda: x.mode() != before, 10, "the full screen did not switch the mode")
+        self.assertFalse(keyboard_free(x.display), "the full screen does not hold the keyboard")
+        return r
+
+    def test_every_end_gives_back_the_mode_and_the_keyboard(self):
         x = XorgDummy()
         self.addCleanup(x.stop)
         before = x.mode()
-        ends = (("Esc", lambda r: r.press("Escape"), 0, ""),
-                ("SIGTERM", lambda r: r.proc.terminate(), -signal.SIGTERM, "signal"),
-                ("window destroyed", lambda r: x.run("xdotool", "windowclose", r.window), 1, "window"))
+        ends = [("Esc", lambda r: r.press("Escape"), 0, ""),
+                ("window destroyed", lambda r: x.run("xdotool", "windowclose", r.window), 1, "window")]
+        for sig in ENDING_SIGNALS:
+            ends.append((sig.name, lambda r, sig=sig: r.proc.send_signal(sig), -sig, "signal %d" % sig))
         guard = StopAtTimeout()
         for name, end, status, said in ends:
             with self.subTest(name), guard:
-                r = Ripples(harness.BINARY, ANSWERS, x=x)
-                self.addCleanup(r.stop)
-                r.wait_for_window()
-                r.drawn_grey()
-                wait_until(lambda: x.mode() != before, 10, "the full screen did not switch the mode")
+                r = self.start(x, before)
                 end(r)
                 self.assertEqual(r.wait(timeout=10), status)
                 err = r.stderr()
@@ -396,6 +412,67 @@ class FullScreenOnXorg(unittest.TestCase):
                 else:
                     self.assertEqual(err, "")
                 self.assertEqual(x.mode(), before, "the screen was left in the program's mode")
+                self.assertTrue(keyboard_free(x.display), "the keyboard was left grabbed")
+                r.wait_until_no_segments()
+
+    def test_stopped_it_gives_back_the_screen_and_goes_on_where_it_was(self):
+        x = XorgDummy()
+        self.addCleanup(x.stop)
+        before = x.mode()
+        guard = StopAtTimeout()
+        for sig in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(sig.name), guard:
+                r = self.start(x, before)
+                paused = r.paused_grey()
+                r.proc.send_signal(sig)
+                wait_until(lambda: harness.proc_stat(r.proc.pid)[0] == "T", 10, "ripples did not stop")
+                self.assertEqual(x.mode(), before, "the stopped program holds the mode")
+                self.assertTrue(keyboard_free(x.display), "the stopped program holds the keyboard")
+                self.assertIsNone(viewable_window(x), "the stopped program's window is still up")
+                r.proc.send_signal(signal.SIGCONT)
+                wait_until(lambda: x.mode() != before, 10, "continued, the full screen did not come back")
+                r.window = None
+                r.wait_for_window()
+                self.assertFalse(keyboard_free(x.display), "continued, the full screen does not hold the keyboard")
+                self.assertEqual(r.still_grey(), paused, "continued, not the same frame, or no longer paused")
+                r.press("p")
+                r.wait_until_moving(paused)
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                self.assertEqual(x.mode(), before)
+
+    def test_closed_terminal_gives_back_the_mode_and_the_keyboard(self):
+        needs("tmux")
+        x = XorgDummy()
+        self.addCleanup(x.stop)
+        before = x.mode()
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        answers = os.path.join(home.name, "answers")
+        with open(answers, "w") as f:
+            f.write(ANSWERS)
+        old_segments = set(harness.shared_segments())
+        term = harness.Terminal(" ".join(shlex.quote(a) for a in harness.command(harness.BINARY))
+                                + " < " + shlex.quote(answers), dict(x.env, HOME=home.name))
+        self.addCleanup(term.stop)
+        wait_until(lambda: viewable_window(x), 10, "no 320x200 window appeared")
+        wait_until(lambda: x.mode() != before, 10, "the full screen did not switch the mode")
+        pid = term.command_pid()
+
+        def segments():
+            return [k for k, v in harness.shared_segments().items() if v[0] == str(pid) and k not in old_segments]
+        self.assertTrue(segments(), "the picture has no shared memory to check")
+        term.tmux("kill-session", "-t", "t")  # the terminal goes away: SIGHUP
+
+        def gone():
+            try:
+                return harness.proc_stat(pid)[0] == "Z"
+            except (FileNotFoundError, ProcessLookupError):
+                return True
+        wait_until(gone, 10, "ripples outlived its terminal")
+        self.assertEqual(x.mode(), before, "the screen was left in the program's mode")
+        self.assertTrue(keyboard_free(x.display), "the keyboard was left grabbed")
+        wait_until(lambda: not segments(), 10, "shared memory left behind")
 
 
 class Container(unittest.TestCase):

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "allegro_config.h"
 #include "display.h"
 
 TEST(GreyRamp, FourEntriesALevelAndTheLastOneBlack)
@@ -38,11 +39,15 @@ TEST(Display, FailedModeMakesNoPages)
     allegro_exit();
 }
 
-// Any gfx_card entry with a value, in any of the spellings Allegro looks
-// up, names the driver; empty values and other sections do not.
+// Any gfx_card entry with a driver Allegro has, in any of the spellings
+// Allegro looks up, names the driver; empty values, other sections and
+// names Allegro does not know do not.
 TEST(Display, ConfigurationNamesTheDriver)
 {
     ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    GFX_DRIVER driver = {};
+    const _DRIVER_INFO x11[] = {
+        {GFX_XWINDOWS_FULLSCREEN, &driver, TRUE}, {GFX_XWINDOWS, &driver, TRUE}, {0, nullptr, 0}};
     const struct {
         const char *config;
         bool named;
@@ -57,10 +62,14 @@ TEST(Display, ConfigurationNamesTheDriver)
         {"[graphics]\ngfx_card_8bpp = XWFS\n", true},
         {"[graphics]\ngfx_card1 = XWFS\n", true},
         {"[graphics]\nvsync = 1\ngfx_card = XWFS\n", true},
+        {"[graphics]\ngfx_card = 0\n", false},
+        {"[graphics]\ngfx_card = XWNI\n", false},
+        {"[graphics]\ngfx_card = xwin\n", true},
+        {"[graphics]\ngfx_card = XWNI\ngfx_card1 = XWIN\n", true},
     };
     for (const auto &c : cases) {
         set_config_data(c.config, static_cast<int>(std::strlen(c.config)));
-        EXPECT_EQ(config_names_driver(), c.named) << c.config;
+        EXPECT_EQ(config_names_driver(x11), c.named) << c.config;
     }
     allegro_exit();
 }

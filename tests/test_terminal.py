@@ -1,4 +1,8 @@
 """The dialogue as a user meets it, typed into a real terminal (tmux)."""
+import os
+import shlex
+import signal
+import tempfile
 import unittest
 
 import harness
@@ -43,6 +47,28 @@ class Dialogue(unittest.TestCase):
         lines = [line for line in t.screen().splitlines() if line.strip()]
         # nothing is printed after the graphics mode is left
         self.assertEqual(lines[-2:], [PROMPTS[-1] + " 100", "exit status 0"])
+
+
+class Background(unittest.TestCase):
+    def test_message_from_the_background_stops_it_as_any_program(self):
+        # With `stty tostop` the terminal stops a background job that writes
+        # to it: the kernel raises SIGTTOU and restarts the write after a
+        # handler, so a handler that only took note would spin for ever.
+        x = harness.Xvfb()
+        self.addCleanup(x.stop)
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        with open(os.path.join(home.name, ".allegrorc"), "w") as f:
+            f.write("[graphics]\ngfx_card = XWNI\n")  # a warning on standard error once the dialogue is over
+        pid_file = os.path.join(home.name, "pid")
+        program = " ".join(shlex.quote(a) for a in harness.command(harness.BINARY))
+        script = "set -m; stty tostop; echo 0 | %s >/dev/null & echo $! > %s; wait; sleep 60" % (program, pid_file)
+        term = harness.Terminal("bash -c " + shlex.quote(script), dict(x.env, HOME=home.name))
+        self.addCleanup(term.stop)
+        pid = int(wait_until(lambda: os.path.exists(pid_file) and open(pid_file).read().strip(), 10,
+                             "the job did not start"))
+        self.addCleanup(lambda: os.path.exists("/proc/%d" % pid) and os.kill(pid, signal.SIGKILL))
+        wait_until(lambda: harness.proc_stat(pid)[0] == "T", 10, "the background job did not stop")
 
 
 if __name__ == "__main__":

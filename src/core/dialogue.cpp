@@ -51,3 +51,11 @@ void dialogue(FILE *in, FILE *out, FILE *err)
         ask_wave(in, out, i);
     fflush(out); // prompts of typed-ahead answers belong on the console before the picture
 }
+
+bool prompts_written(FILE *out, FILE *err)
+{
+    if (fflush(out) == 0 && !ferror(out))
+        return true;
+    fprintf(err, "ripples: cannot write the questions to standard output\n");
+    return false;
+}

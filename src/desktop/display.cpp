@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "allegro_config.h"
 #include "refresh.h"
 #include "xserver.h"
 
@@ -96,24 +97,14 @@ void report_display_failure()
     fputs(error_line, stderr);
 }
 
-// Allegro takes its driver from any gfx_card... entry of its configuration
-// (gfx_card, gfx_cardw, gfx_card_320x200x8, gfx_card1, ...).
-bool config_names_driver()
-{
-    const char **names = nullptr;
-    const int n = list_config_entries("graphics", &names);
-    bool named = false;
-    for (int i = 0; i < n && !named; i++)
-        named = strncmp(names[i], "gfx_card", 8) == 0 && *get_config_string("graphics", names[i], "") != '\0';
-    free_config_entries(&names);
-    return named;
-}
-
 // Under Xwayland the compositor scales a full-screen mode out of shape and
 // keeps the keys from it; a plain window is drawn and fed like any other.
+// The configuration is read on every X server, so that a driver name
+// Allegro does not know is reported wherever it is.
 static int chosen_driver(const XServerFacts &facts)
 {
-    return facts.xwayland && !config_names_driver() ? GFX_XWINDOWS : GFX_AUTODETECT;
+    const bool named = config_names_driver(gfx_drivers_known());
+    return facts.xwayland && !named ? GFX_XWINDOWS : GFX_AUTODETECT;
 }
 
 bool display_setup()

@@ -15,6 +15,5 @@ extern std::atomic<bool> display_failed;  // the X server refused a request: end
 void catch_lost_display();     // X errors: a lost connection ends at once, a refused request at a frame top
 void report_display_failure(); // the one line saying which request was refused
 void grey_ramp(RGB *pal);
-bool config_names_driver(); // Allegro's configuration chooses the graphics driver
-bool display_setup();       // false when no mode could be set: then no pages exist
+bool display_setup(); // false when no mode could be set: then no pages exist
 void flip_pages();

@@ -9,6 +9,7 @@
 #include "picture.h"
 #include "render.h"
 #include "signals.h"
+#include "suspend.h"
 #include "waves.h"
 
 int p;
@@ -56,6 +57,14 @@ void frame_loop()
     for (;;) {
         if (key[KEY_ESC] || close_requested || stop_signal || display_failed)
             break;
+        if (suspend_signal) {
+            // The screen is new after the stop: show the frame it stopped
+            // at, then go on from there.
+            suspend_run();
+            draw_frame_in_view(active_page);
+            flip_pages();
+            continue;
+        }
         if (key[KEY_P])
             p = p ? 0 : 1;
         reset_keys();

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "allegro_config.h"
+#include "descriptors.h"
 #include "dialogue.h"
 #include "display.h"
 #include "frame.h"
@@ -16,9 +18,12 @@
 
 int main(int argc, char **argv)
 {
+    open_closed_standard_descriptors();
     int status = handle_options(argc, argv, stdout, stderr);
     if (status >= 0)
         return status;
+    if (!allegro_config_sound(stderr))
+        return 1;
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;
@@ -28,6 +33,8 @@ int main(int argc, char **argv)
     catch_dialogue_signals();
     install_timer();
     dialogue(stdin, stdout, stderr);
+    if (!prompts_written(stdout, stderr))
+        return 1;
     catch_stop_signals();
     install_keyboard();
     if (!display_setup()) {

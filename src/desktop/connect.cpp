@@ -1,0 +1,57 @@
+// Reaching the X display, with a deadline.
+//
+// An X server that takes the connection and never answers its set-up
+// would keep XOpenDisplay waiting for ever, inside allegro_init or the
+// program's own probe. This definition in the program is found before
+// libX11's, so it takes Allegro's call as well.
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "signals.h"
+
+using OpenDisplay = Display *(*)(const char *);
+
+static const int answer_seconds = 10;
+
+// Waits beside the connection; past the deadline it ends the run itself,
+// since the connecting thread cannot be woken. Nothing is on the screen
+// yet: there is nothing to give back.
+static void watch_connection(const char *name, std::mutex *m, std::condition_variable *done, bool *answered)
+{
+    std::unique_lock<std::mutex> lock(*m);
+    if (done->wait_for(lock, std::chrono::seconds(answer_seconds), [answered] { return *answered; }))
+        return;
+    fflush(stdout);
+    fprintf(stderr, "ripples: the X display %s does not answer\n", XDisplayName(name));
+    _exit(1);
+}
+
+// While it waits, Allegro's signal handler would find its X lock held and
+// abort the program; the dialogue's handling ends it by the signal, with
+// the usual notice, and is put back as it was once the display answers.
+extern "C" Display *XOpenDisplay(const char *name)
+{
+    static const OpenDisplay real = reinterpret_cast<OpenDisplay>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    const EndingActions before = ending_actions();
+    catch_dialogue_signals();
+    std::mutex m;
+    std::condition_variable done;
+    bool answered = false;
+    std::thread watcher(watch_connection, name, &m, &done, &answered);
+    Display *dpy = real(name);
+    {
+        const std::lock_guard<std::mutex> lock(m);
+        answered = true;
+    }
+    done.notify_one();
+    watcher.join();
+    restore_ending_actions(before);
+    return dpy;
+}
