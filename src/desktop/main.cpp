@@ -16,7 +16,8 @@
 
 int main(int argc, char **argv)
 {
-    int status = handle_options(argc, argv, stdout, stderr);
+    Options options;
+    int status = handle_options(argc, argv, stdout, stderr, &options);
     if (status >= 0)
         return status;
     if (allegro_init() != 0) {
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     dialogue(stdin, stdout, stderr);
     catch_stop_signals();
     install_keyboard();
+    choose_display(options);
     if (!display_setup()) {
         if (display_failed)
             report_display_failure();
@@ -46,6 +48,10 @@ int main(int argc, char **argv)
         end_by_signal();
     if (display_failed) {
         report_display_failure();
+        return 1;
+    }
+    if (mode_lost) {
+        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
         return 1;
     }
     clear_keybuf();
