@@ -175,6 +175,7 @@ static bool set_scaled_mode(Presentation presentation)
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
     refuse_mode_switch(true);
+    keep_picture_centred();
     int driver = GFX_XWINDOWS;
     bool ask_wm = false;
     if (config_names_driver()) {
@@ -204,7 +205,6 @@ static bool set_scaled_mode(Presentation presentation)
     showing = is_windowed_mode() ? Presentation::window : Presentation::fullscreen;
     if (ask_wm && presentation == Presentation::fullscreen)
         showing = Presentation::fullscreen;
-    keep_picture_centred();
     return true;
 }
 

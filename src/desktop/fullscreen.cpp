@@ -105,14 +105,24 @@ void mark_fullscreen()
     XUNLOCK();
 }
 
+static void centre_picture(int w, int h)
+{
+    XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
+}
+
+// Once it does, the picture goes to its middle here, whichever of this and
+// the event handler sees the new size first.
 static bool covers_screen()
 {
     XWindowAttributes a;
     if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         return false;
-    return a.width >= DisplayWidth(_xwin.display, _xwin.screen) &&
-           a.height >= DisplayHeight(_xwin.display, _xwin.screen) &&
-           lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
+    const bool covers = a.width >= DisplayWidth(_xwin.display, _xwin.screen) &&
+                        a.height >= DisplayHeight(_xwin.display, _xwin.screen) &&
+                        lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
+    if (covers)
+        centre_picture(a.width, a.height);
+    return covers;
 }
 
 static const long grant_wait_ns = 3000000000L; // a window manager answers in milliseconds
@@ -172,7 +182,7 @@ static void centre_then_handle_input()
     }
     // Allegro's own full-screen window centres the picture itself.
     if (moved && _xwin.fs_window == None)
-        XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
+        centre_picture(w, h);
     _xwin_private_handle_input();
 }
 
