@@ -70,6 +70,12 @@ def has_scale(ripples):
     return "--scale" in subprocess.run([ripples, "--help"], capture_output=True, text=True).stdout
 
 
+def one_to_one(binary):
+    """The command line of a program's 320x200 display: its default before
+    it had --scale."""
+    return [binary, "--scale", "1"] if has_scale(binary) else [binary]
+
+
 def runs():
     """Every run of a round, and why any are left out."""
     ripples = os.path.join(BUILD, "ripples")
@@ -81,10 +87,10 @@ def runs():
         out.append(Run("limit", None, screen, k, [xlimit, str(k)]))
         if k == 1:
             for driver in DRIVERS:
-                out.append(Run("ripples", driver, screen, k, [ripples], ANSWERS, counted=True))
+                out.append(Run("ripples", driver, screen, k, one_to_one(ripples), ANSWERS, counted=True))
                 out.append(Run("floor", driver, screen, k, [floor]))
                 if BASELINE:
-                    out.append(Run("baseline", driver, screen, k, [BASELINE], ANSWERS, counted=True))
+                    out.append(Run("baseline", driver, screen, k, one_to_one(BASELINE), ANSWERS, counted=True))
         elif has_scale(ripples):
             out.append(Run("ripples", "full", screen, k, [ripples, "--fullscreen", "--scale", str(k)],
                            ANSWERS, counted=True, window=size))

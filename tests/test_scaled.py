@@ -4,6 +4,8 @@ it, the video mode never switched; a window sized to the screen; the pixel
 shape of a 4:3 monitor; Alt+Enter and F11 between the two; and the same
 under window managers and Wayland compositors. Every grab is compared with
 the independent model of the picture."""
+import ctypes
+import ctypes.util
 import os
 import re
 import subprocess
@@ -22,7 +24,8 @@ ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
 
 def modeline(w, h):
     """The mode cvt gives for w x h at 60 Hz, named WxH."""
-    line = subprocess.run(["cvt", str(w), str(h), "60"], capture_output=True, text=True, check=True).stdout
+    line = subprocess.run(["cvt", str(w), str(h), "60"], capture_output=True, text=True, check=True,
+                          timeout=10).stdout
     timings = re.search(r'Modeline "[^"]*"\s+(.*)', line).group(1)
     return 'Modeline "%dx%d" %s' % (w, h, timings)
 
@@ -342,7 +345,7 @@ class Sway:
         user_env = dict(env, DISPLAY=self.display)
         wait_until(lambda: subprocess.run(nobody + ["env", "DISPLAY=" + self.display, "xhost",
                                                     "+SI:localuser:%s" % os.environ.get("USER", "root")],
-                                          env=user_env, capture_output=True).returncode == 0, 30,
+                                          env=user_env, capture_output=True, timeout=10).returncode == 0, 30,
                    "sway's Xwayland takes no clients")
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -358,24 +361,79 @@ class Sway:
         self.dir.cleanup()
 
 
-class Compositors(unittest.TestCase):
-    """--fullscreen under weston and sway with Xwayland: the full screen the
-    window manager grants, exact, with P and Esc sent to the window."""
+def claim_ewmh_full_screen(display_name):
+    """Root window properties that say an EWMH window manager runs and offers
+    the full screen, with no window manager behind them: a request for the
+    full screen goes unanswered."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display_name.encode())
+    assert dpy, "cannot open " + display_name
+    root = x.XDefaultRootWindow(dpy)
+    xa_atom, xa_window, replace = 4, 33, 0
+    check = (ctypes.c_long * 1)(root)  # the root names itself as the manager's window
+    x.XChangeProperty(dpy, root, x.XInternAtom(dpy, b"_NET_SUPPORTING_WM_CHECK", 0), xa_window, 32, replace,
+                      ctypes.cast(check, ctypes.c_void_p), 1)
+    supported = (ctypes.c_long * 1)(x.XInternAtom(dpy, b"_NET_WM_STATE_FULLSCREEN", 0))
+    x.XChangeProperty(dpy, root, x.XInternAtom(dpy, b"_NET_SUPPORTED", 0), xa_atom, 32, replace,
+                      ctypes.cast(supported, ctypes.c_void_p), 1)
+    x.XCloseDisplay(dpy)
 
-    def test_full_screen_with_the_keys(self):
-        for name, server, (w, h) in (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080))):
-            with self.subTest(name):
+
+class Fallback(unittest.TestCase):
+    """A window manager that offers the full screen but never gives it: after
+    its wait the program says so in one line and shows the window."""
+
+    def test_window_and_one_line(self):
+        x = Xvfb("1920x1080x24")
+        self.addCleanup(x.stop)
+        claim_ewmh_full_screen(x.display)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+        self.addCleanup(r.stop)
+        window = viewable_size(x, "1280x800")
+        x.run("xdotool", "mousemove", "--window", window, "10", "10")
+        read = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
+        drawn(read)
+        key_chord(x, "p")
+        shown = still(read)
+        self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
+
+
+class Compositors(unittest.TestCase):
+    """weston and sway with Xwayland: by default the window, sized to the
+    screen; with --fullscreen the full screen the window manager grants.
+    Exact pictures, with P and Esc sent to the window."""
+
+    def test_window_and_full_screen_with_the_keys(self):
+        cases = (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080)))
+        for (name, server, (w, h)), args in [(c, a) for c in cases for a in ([], ["--fullscreen"])]:
+            with self.subTest(name, args=args):
                 try:
                     x = server()
                 except unittest.SkipTest as e:
                     self.skipTest(str(e))
                 self.addCleanup(x.stop)
-                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
                 self.addCleanup(r.stop)
                 window = window_named_ripples(x)
-                kx = ky = min(w // 320, h // 200)
-                wait_until(lambda: grab(x, window)[1:] == (w, h), 20, "the window never covered the screen")
-                left, top = centred(w, h, kx, ky)
+                if args:
+                    kx = ky = min(w // 320, h // 200)
+                    size = (w, h)
+                else:
+                    kx = ky = min(9 * w // 3200, 9 * h // 2000)
+                    size = (320 * kx, 200 * ky)
+                wait_until(lambda: grab(x, window)[1:] == size, 20, "the window is not %dx%d" % size)
+                left, top = centred(size[0], size[1], kx, ky)
                 read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
                 drawn(read)
                 send_key(x, window, "p")
