@@ -17,6 +17,7 @@ import harness
 from harness import Ripples, Xvfb, wait_until
 from model import Wave, frames_matching
 from test_desktops import Openbox, Weston, XorgDummy, needs, send_key, stop_process
+from wm_close import close_window
 
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
 ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
@@ -257,7 +258,11 @@ class Window(unittest.TestCase):
                 key_chord(x, "p")
                 shown = still(read)
                 self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
-                self.assertEqual(r.end(), 0)
+                if screen == "640x480":  # the close button, as a window manager sends it
+                    close_window(x.display, int(window_named_ripples(x), 16))
+                    self.assertEqual(r.wait(timeout=20), 0)
+                else:
+                    self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
                 x.stop()
 

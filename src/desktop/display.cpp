@@ -213,7 +213,7 @@ static bool make_pages()
 {
     grey_ramp(pal);
     if (scaled_picture)
-        make_greys(pal);
+        make_greys(pal, bitmap_color_depth(screen));
     if (!scaled_picture || bitmap_color_depth(screen) == 8)
         set_pallete(pal);
     page1 = create_sub_bitmap(screen, 0, 0, SCREEN_W, SCREEN_H);
@@ -238,8 +238,10 @@ bool display_setup()
     scaled_picture = asked.scale != 1;
     const bool set = scaled_picture ? set_scaled_mode(presentation)
                                     : set_own_mode(presentation, asked.presentation_chosen);
-    if (!set || !make_pages())
+    if (!set || !make_pages()) {
+        scaled_picture = false; // nothing is drawn
         return false;
+    }
     clock_gettime(CLOCK_MONOTONIC, &refresh_origin);
     return true;
 }

@@ -17,9 +17,9 @@ static int greys[256]; // the screen's value for each colour index
 // conversion gives a ramp level, 6 bits widened to 8 by repeating the top
 // two (makecol packs it into the screen's format). On an 8-bit desktop the
 // ramp is the palette and the index is the value.
-void make_greys(const RGB *ramp)
+void make_greys(const RGB *ramp, int depth)
 {
-    const bool indexed = bitmap_color_depth(screen) == 8;
+    const bool indexed = depth == 8;
     for (int i = 0; i < 256; i++) {
         const int level = ramp[i].r;
         const int grey = (level << 2) | (level >> 4);
@@ -27,11 +27,16 @@ void make_greys(const RGB *ramp)
     }
 }
 
+int grey_of(int colour)
+{
+    return greys[colour & 0xff];
+}
+
 static int16_t hts[scrw * scrh]; // the frame's sums, column by column
 
 static int grey_at(int rx, int ry)
 {
-    return greys[colour_index(hts[rx * scrh + ry]) & 0xff];
+    return grey_of(colour_index(hts[rx * scrh + ry]));
 }
 
 // Each block through Allegro's rectfill, which updates the window as it

@@ -7,7 +7,11 @@
 struct BITMAP;
 struct RGB;
 
-void make_greys(const RGB *ramp); // after the mode is set: each colour index's screen value
-void draw_scaled_frame_in_view(BITMAP *page,
-                               Factors k);       // into the page on screen, column by column from the left
-void draw_scaled_frame(BITMAP *page, Factors k); // into a page out of view, one scaled row at a time
+// After the mode is set: each colour index's value on a screen of that depth.
+void make_greys(const RGB *ramp, int depth);
+int grey_of(int colour); // the value for a colour index's low 8 bits
+
+// Into the page on screen, block by block, column by column from the left.
+void draw_scaled_frame_in_view(BITMAP *page, Factors k);
+// Into a page out of view, one scaled row at a time.
+void draw_scaled_frame(BITMAP *page, Factors k);
