@@ -8,6 +8,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import signal
 import subprocess
 import tempfile
 import time
@@ -16,7 +17,7 @@ import unittest
 import harness
 from harness import Ripples, Xvfb, wait_until
 from model import Wave, frames_matching
-from test_desktops import Openbox, Weston, XorgDummy, needs, send_key, stop_process
+from test_desktops import Openbox, Weston, XorgDummy, children, needs, send_key, stop_process
 from wm_close import close_window
 
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
@@ -79,8 +80,10 @@ WITH_THE_PICTURES_SIZE = [(1600, 900), (1440, 900), (1280, 1024), (1280, 800), (
 def grab(x, window="root"):
     """A window's pixels as rows of RGB bytes, with its width and height, all
     from one picture (a window may change its size between two requests)."""
-    ppm = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=x.env,
-                         capture_output=True, check=True, timeout=60).stdout
+    got = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=x.env,
+                         capture_output=True, timeout=60)
+    assert got.returncode == 0, "no picture of window %s: %s" % (window, got.stderr.decode(errors="replace"))
+    ppm = got.stdout
     m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
     w, h = int(m.group(1)), int(m.group(2))
     shot = ppm[m.end():]
@@ -121,12 +124,13 @@ def centred(w, h, kx, ky):
 
 
 def window_named_ripples(x):
-    """Allegro's managed window, which carries the program's name."""
+    """Allegro's managed window, which carries the program's name, once it
+    is mapped (it has its name from the start)."""
     def found():
         tree = x.run("xwininfo", "-root", "-tree").stdout
-        m = re.search(r'^\s*(0x[0-9a-f]+) "ripples": .*?\s(\d+)x(\d+)\+', tree, re.M)
-        return m.group(1) if m else None
-    return wait_until(found, 20, "no window named ripples")
+        m = re.search(r'^\s*(0x[0-9a-f]+) "ripples": ', tree, re.M)
+        return m.group(1) if m and "IsViewable" in x.run("xwininfo", "-id", m.group(1)).stdout else None
+    return wait_until(found, 20, "no window named ripples was shown")
 
 
 def viewable_size(x, size):
@@ -144,9 +148,9 @@ def settled(read):
     """read() once it passes its own checks: a picture being drawn, or a
     window being mapped or exposed, may fail them for a moment. None while
     it does, with the complaint kept for the deadline."""
-    def attempt():
+    def attempt(*args):
         try:
-            return read()
+            return read(*args)
         except AssertionError as e:
             settled.complaint = str(e)
             return None
@@ -414,13 +418,71 @@ class Fallback(unittest.TestCase):
         self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
 
 
+class Mutter:
+    """mutter (GNOME's compositor) headless with Xwayland, in a D-Bus session
+    and a runtime directory of its own. Like an X server object."""
+
+    def __init__(self, width=1920, height=1080):
+        needs("mutter", "dbus-run-session", "Xwayland")
+        self.dir = tempfile.TemporaryDirectory()
+        runtime = os.path.join(self.dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        log = os.path.join(self.dir.name, "mutter.log")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime)
+        self.log = open(log, "w")
+        self.proc = subprocess.Popen(["dbus-run-session", "--", "mutter", "--headless", "--wayland",
+                                      "--virtual-monitor", "%dx%d" % (width, height),
+                                      "--wayland-display=ripples-test-%d" % os.getpid()],
+                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+        def started():
+            if self.proc.poll() is not None:
+                return "ended"
+            with open(log, errors="replace") as f:
+                m = re.search(r"Using public X11 display (:\d+)", f.read())
+            auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
+            return (m.group(1), os.path.join(runtime, auth[0])) if m and auth else None
+        try:
+            found = wait_until(started, 30, "mutter started no Xwayland")
+        except AssertionError:
+            found = "silent"
+        if found in ("ended", "silent"):
+            self.stop()
+            raise unittest.SkipTest("mutter with Xwayland cannot start here (%s)" % found)
+        self.display, auth = found
+        self.env = dict(env, DISPLAY=self.display, XAUTHORITY=auth)
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
+                   "mutter's X window manager did not come up")
+
+    def run(self, *args, **kw):
+        return harness.run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def stop(self):
+        # dbus-run-session leaves its command running when it is ended: end
+        # mutter (which ends its Xwayland), and the session ends with it.
+        for pid, line in children(self.proc.pid):
+            if line is not None and line.startswith(b"mutter\0"):
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        stop_process(self.proc)
+        self.log.close()
+        self.dir.cleanup()
+
+
 class Compositors(unittest.TestCase):
-    """weston and sway with Xwayland: by default the window, sized to the
+    """weston, sway and mutter with Xwayland: by default the window, sized to the
     screen; with --fullscreen the full screen the window manager grants.
     Exact pictures, with P and Esc sent to the window."""
 
     def test_window_and_full_screen_with_the_keys(self):
-        cases = (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080)))
+        cases = (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080)), ("mutter", Mutter, (1920, 1080)))
         for (name, server, (w, h)), args in [(c, a) for c in cases for a in ([], ["--fullscreen"])]:
             with self.subTest(name, args=args):
                 try:
@@ -437,7 +499,8 @@ class Compositors(unittest.TestCase):
                 else:
                     kx = ky = min(9 * w // 3200, 9 * h // 2000)
                     size = (320 * kx, 200 * ky)
-                wait_until(lambda: grab(x, window)[1:] == size, 20, "the window is not %dx%d" % size)
+                wait_until(lambda: (settled(grab)(x, window) or (0, 0, 0))[1:] == size, 20,
+                           "the window is not %dx%d" % size)
                 left, top = centred(size[0], size[1], kx, ky)
                 read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
                 drawn(read)
