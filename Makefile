@@ -14,7 +14,7 @@ TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
                  clang-format clang-tidy cppcheck man-db libmpfr-dev \
                  dpkg-dev debhelper lintian desktop-file-utils appstream \
-                 weston xwayland openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+                 weston xwayland sway mutter dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils
 
 # Install those of the given Debian packages that are not installed yet.
 define install_missing

@@ -27,6 +27,10 @@ MOST_FRAMES_PER_SECOND = 75
 
 WINDOW_SIZE = "320x200"
 
+# The program's own 320 x 200 mode, as the suites written for it run it;
+# a test of the scaled picture passes its own arguments.
+ONE_TO_ONE = ("--scale", "1")
+
 
 # How long a helper command (xdotool, xwininfo, tmux, ...) may take.
 COMMAND_SECONDS = 10
@@ -85,9 +89,10 @@ def read_display_number(fd, server, timeout=10):
         return f.readline().strip()
 
 
-def command(binary):
-    """The command line that runs a binary, under the emulator if there is one."""
-    return EMULATOR + [os.path.abspath(binary)]
+def command(binary, args=ONE_TO_ONE):
+    """The command line that runs a binary with these arguments, under the
+    emulator if there is one."""
+    return EMULATOR + [os.path.abspath(binary)] + list(args)
 
 
 def program_stderr(text):
@@ -239,11 +244,12 @@ class Ripples:
     that two runs never share one."""
 
     def __init__(self, binary, answers, env=None, allegro_config=None, x=None, closed="", process_group=None,
-                 files=None):
+                 files=None, args=ONE_TO_ONE):
         """`files`: {path under HOME: bytes} to lay there; `closed`: shell redirections that close standard descriptors
         before the program starts ("<&-", ">&- 2>&-"); `process_group`:
         as for subprocess.Popen (0: a group of its own, so that a stop
-        signal stops it even where the test's own group is orphaned)."""
+        signal stops it even where the test's own group is orphaned);
+        `args`: the program's options."""
         self.own_x = x is None
         self.x = Xvfb() if x is None else x
         self.binary = binary
@@ -261,7 +267,7 @@ class Ripples:
         self.err = tempfile.TemporaryFile()
         run_env = dict(self.x.env, HOME=self.home.name)  # no ~/.allegrorc of the user's
         run_env.update(env or {})
-        run = command(binary)
+        run = command(binary, args)
         if closed:
             run = ["sh", "-c", 'exec "$@" ' + closed, "sh"] + run
         self.old_segments = set(shared_segments())  # a pid is used again: not its segments
@@ -476,7 +482,7 @@ class Terminal:
         self.dir.cleanup()
 
 
-def ripples_in_terminal(test, binary, then=""):
+def ripples_in_terminal(test, binary, then="", args=ONE_TO_ONE):
     """The program in a terminal, drawing on an X server of its own, with a
     HOME of its own; `then` is shell text to run after it ends. Both are
     stopped when the test ends."""
@@ -484,7 +490,7 @@ def ripples_in_terminal(test, binary, then=""):
     test.addCleanup(x.stop)
     home = tempfile.TemporaryDirectory()
     test.addCleanup(home.cleanup)
-    term = Terminal(" ".join(shlex.quote(a) for a in command(binary)) + then, dict(x.env, HOME=home.name))
+    term = Terminal(" ".join(shlex.quote(a) for a in command(binary, args)) + then, dict(x.env, HOME=home.name))
     test.addCleanup(term.stop)
     return x, term
 

@@ -170,18 +170,18 @@ class XorgDummy:
     and log in a directory of its own; it shares the console rather than
     taking a terminal of its own. Like an X server object of the harness."""
 
-    def __init__(self):
+    def __init__(self, config=XORG_DUMMY_CONFIG):
         needs("Xorg", "xvidtune")
         if not os.path.exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"):
             raise unittest.SkipTest("Xorg's dummy video driver is not installed")
         self.dir = tempfile.TemporaryDirectory()
-        config = os.path.join(self.dir.name, "xorg.conf")
-        with open(config, "w") as f:
-            f.write(XORG_DUMMY_CONFIG)
+        config_file = os.path.join(self.dir.name, "xorg.conf")
+        with open(config_file, "w") as f:
+            f.write(config)
         os.mkdir(os.path.join(self.dir.name, "conf.d"))
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xorg", "-config", config, "-configdir", os.path.join(self.dir.name, "conf.d"),
+            ["Xorg", "-config", config_file, "-configdir", os.path.join(self.dir.name, "conf.d"),
              "-logfile", os.path.join(self.dir.name, "Xorg.log"), "-displayfd", str(w),
              "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -10,6 +10,8 @@ import harness
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 HINT = "Try 'ripples --help' for more information.\n"
 PROMPT = "How many waves"
+SCALE = "ripples: --scale takes a whole number from 1 to 16"
+ASPECT = "ripples: --aspect takes square or 4:3"
 
 
 def project_version():
@@ -41,7 +43,32 @@ CASES = [
     ([""], 2, "", "ripples: unexpected argument ''\n" + HINT),
     (["-"], 2, "", "ripples: unexpected argument '-'\n" + HINT),
     (["1", "50", "5", "2", "160", "100"], 2, "", "ripples: unexpected argument '1'\n" + HINT),
+    # The display's options: a bad value is one line, and stops the run
+    # before anything else, read left to right like the rest.
+    (["--window", "--help"], 0, HELP, ""),
+    (["--scale", "4", "--aspect=4:3", "--version"], 0, VERSION, ""),
+    (["--scale", "0"], 2, "", SCALE + ", not '0'\n"),
+    (["--scale", "17"], 2, "", SCALE + ", not '17'\n"),
+    (["--scale=100000000000000000000"], 2, "", SCALE + ", not '100000000000000000000'\n"),
+    (["--scale", "-1"], 2, "", SCALE + ", not '-1'\n"),
+    (["--scale", "2.5"], 2, "", SCALE + ", not '2.5'\n"),
+    (["--scale", " 2"], 2, "", SCALE + ", not ' 2'\n"),
+    (["--scale="], 2, "", SCALE + ", not ''\n"),
+    (["--scale"], 2, "", SCALE + "\n"),
+    (["--scale", "--help"], 2, "", SCALE + ", not '--help'\n"),
+    (["--scale", "17", "--help"], 2, "", SCALE + ", not '17'\n"),
+    (["--aspect", "16:9"], 2, "", ASPECT + ", not '16:9'\n"),
+    (["--aspect=Square"], 2, "", ASPECT + ", not 'Square'\n"),
+    (["--aspect"], 2, "", ASPECT + "\n"),
+    (["--window", "--aspect", "4:3", "--bogus"], 2, "", "ripples: unrecognized option '--bogus'\n" + HINT),
+    (["--fullscreen=yes"], 2, "", "ripples: unrecognized option '--fullscreen=yes'\n" + HINT),
+    (["--scales", "2"], 2, "", "ripples: unrecognized option '--scales'\n" + HINT),
+    (["--scale", "4", "5"], 2, "", "ripples: unexpected argument '5'\n" + HINT),
 ]
+
+# Good values of the display's options: the run goes on to the display.
+GOOD = [["--fullscreen"], ["--window"], ["--scale", "1"], ["--scale=16"], ["--scale", "07"],
+        ["--aspect", "square"], ["--aspect=4:3"], ["--window", "--fullscreen", "--scale", "3", "--aspect", "4:3"]]
 
 
 class Options(unittest.TestCase):
@@ -67,7 +94,8 @@ class Options(unittest.TestCase):
         text = run("--help").stdout.decode()
         self.assertTrue(text.startswith("Usage: ripples [--help | --version]\n"), text)
         for needed in ("-h, --help", "--version", "amplitude, frequency, speed and centre",
-                       "  P ", "  Esc ", "man 6 ripples"):
+                       "  P ", "  Esc ", "man 6 ripples", "--fullscreen", "--window", "--scale N", "1 to 16",
+                       "--aspect square|4:3", "Alt+Enter", "F11"):
             self.assertIn(needed, text)
         self.assertLessEqual(max(len(line) for line in text.splitlines()), 80)
 
@@ -82,6 +110,13 @@ class Options(unittest.TestCase):
         r = run()
         self.assertEqual(r.returncode, 1)
         self.assertIn("no display could be opened", r.stderr.decode())
+
+    def test_good_display_options_go_on_to_the_display(self):
+        for args in GOOD:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.decode(), "ripples: no display could be opened (is DISPLAY set?)\n")
 
 
 if __name__ == "__main__":

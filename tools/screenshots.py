@@ -1,6 +1,7 @@
 """Pictures of the real program for the README: a few wave sets run under a
-private Xvfb, grabbed from the window, scaled up 2x without smoothing, and
-one short looping GIF of the running animation."""
+private Xvfb, grabbed from the window, scaled up 2x without smoothing, one
+short looping GIF of the running animation, and the whole of a 1920x1080
+screen with the picture full screen on it, shown at half size."""
 import math
 import os
 import subprocess
@@ -42,9 +43,27 @@ def write_gif(frames, interval, path):
                     "-loop", "0", "-layers", "Optimize", path], input=raw, check=True)
 
 
+def full_screen(binary, answers, path):
+    """The root window of a 1920x1080 screen while the program fills it."""
+    x = harness.Xvfb("1920x1080x24")
+    r = harness.Ripples(binary, answers, x=x, args=[])
+    try:
+        time.sleep(2.0)
+        shot = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=x.env,
+                              capture_output=True, check=True, timeout=30).stdout
+        subprocess.run([CONVERT, "-size", "1920x1080", "-depth", "8", "rgb:-", "-scale", "50%", path],
+                       input=shot, check=True)
+        r.end()
+    finally:
+        r.stop()
+        x.stop()
+
+
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else harness.BINARY
     os.makedirs(DOCS, exist_ok=True)
+    full_screen(binary, WAVE_SETS["two_sources"], os.path.join(DOCS, "full_screen.png"))
+    print("wrote full_screen")
     for name, answers in WAVE_SETS.items():
         r = harness.Ripples(binary, answers)
         try:

@@ -10,7 +10,11 @@
 #include <ctime>
 
 #include "allegro_config.h"
+#include "fullscreen.h"
+#include "options.h"
 #include "refresh.h"
+#include "scaled.h"
+#include "waves.h"
 #include "xserver.h"
 
 BITMAP *page1;
@@ -19,7 +23,15 @@ BITMAP *active_page;
 std::atomic<bool> close_requested;
 std::atomic<bool> display_failed;
 
+bool scaled_picture;
+Factors picture_scale = {1, 1};
+
 static PALLETE pal;
+static Options asked;        // from the command line
+static XServerFacts server;  // what the X server offers, asked once
+static Presentation showing; // full screen or window, as now on the screen
+static bool driver_named;    // Allegro's configuration names the driver
+static bool wm_fullscreen;   // the window manager was asked to hold the window full screen
 
 static timespec refresh_origin; // the refresh grid's first tick
 
@@ -99,31 +111,152 @@ void report_display_failure()
 
 // Under Xwayland the compositor scales a full-screen mode out of shape and
 // keeps the keys from it; a plain window is drawn and fed like any other.
-// The configuration is read on every X server, so that a driver name
-// Allegro does not know is reported wherever it is.
 static int chosen_driver(const XServerFacts &facts)
 {
-    const bool named = config_names_driver(gfx_drivers_known());
-    return facts.xwayland && !named ? GFX_XWINDOWS : GFX_AUTODETECT;
+    return facts.xwayland && !driver_named ? GFX_XWINDOWS : GFX_AUTODETECT;
 }
 
-bool display_setup()
+void choose_display(const Options &options)
 {
-    const XServerFacts facts = probe_x_server();
-    if (!facts.shared_memory)
-        refuse_shared_memory();
+    asked = options;
+}
+
+// Today's display: Allegro's own 320 x 200 mode at depth 8, its full screen
+// switching the video mode to the nearest it finds.
+static bool set_own_mode(Presentation presentation, bool chosen)
+{
+    int driver = chosen_driver(server);
+    if (chosen && !driver_named)
+        driver = presentation == Presentation::window ? GFX_XWINDOWS : GFX_XWINDOWS_FULLSCREEN;
+    refuse_mode_switch(false);
     set_color_depth(8);
-    if (set_gfx_mode(chosen_driver(facts), 320, 200, 0, 400) != 0)
+    if (set_gfx_mode(driver, 320, 200, 0, 400) != 0)
         return false;
+    showing = is_windowed_mode() ? Presentation::window : Presentation::fullscreen;
+    return true;
+}
+
+static int set_scaled_size(int driver, int w, int h, Presentation presentation)
+{
+    picture_scale = picture_factors(w, h, presentation, asked.aspect, asked.scale);
+    const int kx = picture_scale.kx, ky = picture_scale.ky;
+    return set_gfx_mode(driver, scrw * kx, scrh * ky, 0, 2 * scrh * ky);
+}
+
+static void say_window_instead(const char *why)
+{
+    fflush(stdout);
+    fprintf(stderr, "ripples: %s; showing a window instead\n", why);
+}
+
+// The picture scaled at the desktop's resolution and colour depth, never
+// switching the video mode: the full screen asked of the window manager
+// where one offers it, else Allegro's full-screen window, which covers the
+// screen and takes the keyboard; a compositor's X server without such a
+// window manager shows only a window. A configuration naming a driver
+// chooses the driver itself.
+static bool set_scaled_mode(Presentation presentation)
+{
+    int w = 0, h = 0;
+    if (get_desktop_resolution(&w, &h) != 0) {
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "the desktop's resolution is unknown");
+        return false;
+    }
+    const int depth = desktop_color_depth();
+    set_color_depth(depth != 0 ? depth : 32);
+    refuse_mode_switch(true);
+    keep_picture_centred();
+    int driver = driver_named ? GFX_AUTODETECT : GFX_XWINDOWS;
+    bool ask_wm = false;
+    if (!driver_named && presentation == Presentation::fullscreen) {
+        ask_wm = wm_offers_fullscreen();
+        if (!ask_wm && server.xwayland) {
+            say_window_instead("no window manager here offers a full screen");
+            presentation = Presentation::window;
+        } else if (!ask_wm) {
+            driver = GFX_XWINDOWS_FULLSCREEN;
+        }
+    }
+    if (wm_fullscreen && !ask_wm)
+        unmark_fullscreen();
+    wm_fullscreen = false;
+    if (ask_wm)
+        mark_fullscreen();
+    if (set_scaled_size(driver, w, h, presentation) != 0)
+        return false;
+    // A configured driver that makes a window gets a window's size.
+    if (driver_named && presentation == Presentation::fullscreen && is_windowed_mode()) {
+        presentation = Presentation::window;
+        if (set_scaled_size(driver, w, h, presentation) != 0)
+            return false;
+    }
+    wm_fullscreen = ask_wm;
+    if (ask_wm && !fullscreen_granted()) {
+        say_window_instead("the window manager gave no full screen");
+        unmark_fullscreen();
+        wm_fullscreen = false;
+        presentation = Presentation::window;
+        if (set_scaled_size(GFX_XWINDOWS, w, h, presentation) != 0)
+            return false;
+    }
+    showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
+    return true;
+}
+
+// The grey ramp, and the two pages over the mode just set.
+static bool make_pages()
+{
     grey_ramp(pal);
-    set_pallete(pal);
+    if (scaled_picture)
+        make_greys(pal, bitmap_color_depth(screen));
+    if (!scaled_picture || bitmap_color_depth(screen) == 8)
+        set_pallete(pal);
     page1 = create_sub_bitmap(screen, 0, 0, SCREEN_W, SCREEN_H);
     page2 = create_sub_bitmap(screen, 0, SCREEN_H, SCREEN_W, SCREEN_H);
     if (page1 == nullptr || page2 == nullptr)
         return false;
     active_page = page1;
     set_close_button_callback(on_close_button);
+    return true;
+}
+
+bool display_setup()
+{
+    server = probe_x_server();
+    if (!server.shared_memory)
+        refuse_shared_memory();
+    // Read on every X server, so that a driver name Allegro does not know
+    // is reported wherever it is, and once, so that it is reported once.
+    driver_named = config_names_driver(gfx_drivers_known());
+    // The full screen, wherever today's default is the full screen: not
+    // under a compositor, whose X server gives a plain window by default.
+    Presentation presentation = asked.presentation;
+    if (!asked.presentation_chosen && server.xwayland)
+        presentation = Presentation::window;
+    scaled_picture = asked.scale != 1;
+    const bool set = scaled_picture ? set_scaled_mode(presentation)
+                                    : set_own_mode(presentation, asked.presentation_chosen);
+    if (!set || !make_pages()) {
+        scaled_picture = false; // nothing is drawn
+        return false;
+    }
     clock_gettime(CLOCK_MONOTONIC, &refresh_origin);
+    return true;
+}
+
+// The other presentation at the same scale rule; the pages are made anew
+// and the next frame goes into the one out of view, so it is shown whole.
+bool switch_presentation()
+{
+    const Presentation other =
+        showing == Presentation::fullscreen ? Presentation::window : Presentation::fullscreen;
+    destroy_bitmap(page1); // sub-bitmaps of the screen the next mode replaces
+    destroy_bitmap(page2);
+    page1 = page2 = active_page = nullptr;
+    const bool set = scaled_picture ? set_scaled_mode(other) : set_own_mode(other, true);
+    if (!set || !make_pages())
+        return false;
+    active_page = page2;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "display.h"
 #include "picture.h"
 #include "render.h"
+#include "scaled.h"
 #include "signals.h"
 #include "suspend.h"
 #include "waves.h"
@@ -51,6 +52,14 @@ void draw_frame(BITMAP *page)
     bmp_unwrite_line(page);
 }
 
+bool mode_lost;
+
+// Alt+Enter, or F11, as other programs switch to and from the full screen.
+static bool switch_asked()
+{
+    return (key[KEY_ENTER] && (key_shifts & KB_ALT_FLAG)) || key[KEY_F11];
+}
+
 void frame_loop()
 {
     bool first = true; // drawn into page1 while it is on screen
@@ -67,7 +76,12 @@ void frame_loop()
         }
         if (key[KEY_P])
             p = p ? 0 : 1;
+        const bool switching = switch_asked();
         reset_keys();
+        if (switching && !switch_presentation()) {
+            mode_lost = true;
+            break;
+        }
         if (p)
             advance_phases();
         // Both drawings write every pixel of the page. Only the first, on
@@ -75,7 +89,12 @@ void frame_loop()
         // view would cost a pass over the X image and show nothing.
         if (first) {
             clear(active_page);
-            draw_frame_in_view(active_page);
+            if (scaled_picture)
+                draw_scaled_frame_in_view(active_page, picture_scale);
+            else
+                draw_frame_in_view(active_page);
+        } else if (scaled_picture) {
+            draw_scaled_frame(active_page, picture_scale);
         } else {
             draw_frame(active_page);
         }

@@ -19,7 +19,8 @@
 int main(int argc, char **argv)
 {
     open_closed_standard_descriptors();
-    int status = handle_options(argc, argv, stdout, stderr);
+    Options options;
+    int status = handle_options(argc, argv, stdout, stderr, &options);
     if (status >= 0)
         return status;
     if (!allegro_config_sound(stderr))
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
         return 1;
     catch_stop_signals();
     install_keyboard();
+    choose_display(options);
     if (!display_setup()) {
         if (display_failed)
             report_display_failure();
@@ -53,6 +55,10 @@ int main(int argc, char **argv)
         end_by_signal();
     if (display_failed) {
         report_display_failure();
+        return 1;
+    }
+    if (mode_lost) {
+        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
         return 1;
     }
     clear_keybuf();

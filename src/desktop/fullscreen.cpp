@@ -1,0 +1,192 @@
+// The full screen at the desktop's own resolution.
+#include "fullscreen.h"
+
+#include <allegro.h>
+#include <xalleg.h>
+
+#include <X11/Xatom.h>
+#include <X11/extensions/xf86vmode.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <ctime>
+
+static std::atomic<bool> mode_switch_refused;
+
+using VidModeQuery = Bool (*)(Display *, int *, int *);
+
+// Allegro asks XF86VidModeQueryExtension before it switches the mode. This
+// definition in the program is found before libXxf86vm's, so it answers
+// Allegro's question as well.
+extern "C" Bool XF86VidModeQueryExtension(Display *dpy, int *event_base, int *error_base)
+{
+    static const VidModeQuery real =
+        reinterpret_cast<VidModeQuery>(dlsym(RTLD_NEXT, "XF86VidModeQueryExtension"));
+    return !mode_switch_refused && real != nullptr && real(dpy, event_base, error_base);
+}
+
+void refuse_mode_switch(bool refused)
+{
+    mode_switch_refused = refused;
+}
+
+static Atom atom(const char *name)
+{
+    return XInternAtom(_xwin.display, name, False);
+}
+
+// A window property of 32-bit items: the first `wanted` of them, and how
+// many there were.
+static unsigned long window_longs(Window w, Atom property, Atom type, long *into, unsigned long wanted)
+{
+    Atom got_type = None;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(_xwin.display, w, property, 0, 1024, False, type, &got_type, &format, &n, &left,
+                           &data) != Success)
+        return 0;
+    if (got_type != type || format != 32)
+        n = 0;
+    for (unsigned long i = 0; i < n && i < wanted; i++)
+        into[i] = reinterpret_cast<long *>(data)[i];
+    if (data != nullptr)
+        XFree(data);
+    return n;
+}
+
+static bool lists_atom(Window w, Atom property, Atom wanted)
+{
+    long items[1024];
+    const unsigned long n = window_longs(w, property, XA_ATOM, items, 1024);
+    for (unsigned long i = 0; i < n && i < 1024; i++)
+        if (static_cast<Atom>(items[i]) == wanted)
+            return true;
+    return false;
+}
+
+// An EWMH window manager names a window of its own on the root window, and
+// that window names itself the same way.
+bool wm_offers_fullscreen()
+{
+    XLOCK();
+    const Window root = XDefaultRootWindow(_xwin.display);
+    const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+    long wm = 0, self = 0;
+    bool offers = window_longs(root, check, XA_WINDOW, &wm, 1) == 1 &&
+                  window_longs(static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 && self == wm &&
+                  lists_atom(root, atom("_NET_SUPPORTED"), atom("_NET_WM_STATE_FULLSCREEN"));
+    XUNLOCK();
+    return offers;
+}
+
+// EWMH: before the window is mapped the client sets _NET_WM_STATE itself;
+// once it is mapped, it asks the window manager with a message to the root.
+static void send_state(long action)
+{
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = _xwin.wm_window;
+    e.xclient.message_type = atom("_NET_WM_STATE");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = action; // 0 remove, 1 add
+    e.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_FULLSCREEN"));
+    e.xclient.data.l[3] = 1; // from a normal application
+    XSendEvent(_xwin.display, XDefaultRootWindow(_xwin.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void mark_fullscreen()
+{
+    XLOCK();
+    const Atom fullscreen = atom("_NET_WM_STATE_FULLSCREEN");
+    XChangeProperty(_xwin.display, _xwin.wm_window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&fullscreen), 1);
+    XUNLOCK();
+}
+
+static void centre_picture(int w, int h)
+{
+    XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
+}
+
+// Once it does, the picture goes to its middle here, whichever of this and
+// the event handler sees the new size first.
+static bool covers_screen()
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
+        return false;
+    const bool covers = a.width >= DisplayWidth(_xwin.display, _xwin.screen) &&
+                        a.height >= DisplayHeight(_xwin.display, _xwin.screen) &&
+                        lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
+    if (covers)
+        centre_picture(a.width, a.height);
+    return covers;
+}
+
+static const long grant_wait_ns = 3000000000L; // a window manager answers in milliseconds
+
+bool fullscreen_granted()
+{
+    // Allegro's window keeps its own size as the least and the most; a
+    // window manager may refuse to stretch such a window over the screen.
+    XLOCK();
+    XSizeHints *hints = XAllocSizeHints();
+    if (hints != nullptr) {
+        hints->flags = PBaseSize;
+        hints->base_width = _xwin.window_width;
+        hints->base_height = _xwin.window_height;
+        XSetWMNormalHints(_xwin.display, _xwin.wm_window, hints);
+        XFree(hints);
+    }
+    send_state(1);
+    XFlush(_xwin.display);
+    XUNLOCK();
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        XLOCK();
+        const bool covered = covers_screen();
+        XUNLOCK();
+        if (covered)
+            return true;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > grant_wait_ns)
+            return false;
+        rest(10);
+    }
+}
+
+void unmark_fullscreen()
+{
+    XLOCK();
+    send_state(0);
+    XDeleteProperty(_xwin.display, _xwin.wm_window, atom("_NET_WM_STATE"));
+    XSync(_xwin.display, False);
+    XUNLOCK();
+}
+
+// Allegro reads its events in its own thread and passes over ConfigureNotify;
+// this handler, run there in its place, takes those of the managed window
+// first. It runs with Allegro's X lock held.
+static void centre_then_handle_input()
+{
+    XEvent e;
+    bool moved = false;
+    int w = 0, h = 0;
+    while (XCheckTypedWindowEvent(_xwin.display, _xwin.wm_window, ConfigureNotify, &e)) {
+        w = e.xconfigure.width;
+        h = e.xconfigure.height;
+        moved = true;
+    }
+    // Allegro's own full-screen window centres the picture itself.
+    if (moved && _xwin.fs_window == None)
+        centre_picture(w, h);
+    _xwin_private_handle_input();
+}
+
+void keep_picture_centred()
+{
+    _xwin_input_handler = centre_then_handle_input;
+}

@@ -1,0 +1,23 @@
+// The full screen at the desktop's own resolution: asked of the window
+// manager the standard way (EWMH) where one offers it, else Allegro's own
+// full-screen window without its switch of the video mode.
+#pragma once
+
+bool wm_offers_fullscreen(); // an EWMH window manager that knows _NET_WM_STATE_FULLSCREEN runs
+
+// Allegro's full-screen driver switches the video mode through XF86VidMode;
+// while refused, it finds no such extension and keeps the desktop's mode,
+// centring its window on a black screen.
+void refuse_mode_switch(bool refused);
+
+// Around set_gfx_mode of Allegro's windowed driver: before it, mark the
+// window full screen for the window manager to see when it is mapped;
+// after it, ask again and wait until the window covers the screen. False
+// when the window manager did not make it so in time.
+void mark_fullscreen();
+bool fullscreen_granted();
+void unmark_fullscreen(); // back to a plain window, before the next mode is set
+
+// Keep Allegro's picture window in the middle of the window the window
+// manager sizes (the whole screen, or a tile), black around it.
+void keep_picture_centred();

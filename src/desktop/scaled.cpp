@@ -1,0 +1,90 @@
+// The picture at whole factors, at the desktop's colour depth.
+#include "scaled.h"
+
+#include <allegro.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "picture.h"
+#include "render.h"
+#include "waves.h"
+
+static int greys[256]; // the screen's value for each colour index
+
+// At the desktop's depth Allegro's pages are the X image itself, so a grey
+// goes to the screen as it is written: the value Allegro's own 8-bit
+// conversion gives a ramp level, 6 bits widened to 8 by repeating the top
+// two (makecol packs it into the screen's format). On an 8-bit desktop the
+// ramp is the palette and the index is the value.
+void make_greys(const RGB *ramp, int depth)
+{
+    const bool indexed = depth == 8;
+    for (int i = 0; i < 256; i++) {
+        const int level = ramp[i].r;
+        const int grey = (level << 2) | (level >> 4);
+        greys[i] = indexed ? i : makecol(grey, grey, grey);
+    }
+}
+
+int grey_of(int colour)
+{
+    return greys[colour & 0xff];
+}
+
+static int16_t hts[scrw * scrh]; // the frame's sums, column by column
+
+static int grey_at(int rx, int ry)
+{
+    return grey_of(colour_index(hts[rx * scrh + ry]));
+}
+
+// Each block through Allegro's rectfill, which updates the window as it
+// goes, so the first frame shows column by column as it is drawn.
+void draw_scaled_frame_in_view(BITMAP *page, Factors k)
+{
+    render_fast(hts);
+    for (int rx = 0; rx < scrw; rx++)
+        for (int ry = 0; ry < scrh; ry++)
+            rectfill(page, rx * k.kx, ry * k.ky, rx * k.kx + k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));
+}
+
+static uint8_t row[scrw * largest_scale * 4]; // one scaled row, in the screen's pixel format
+
+// One picture row, each pixel kx times, in the page's format (1 to 4 bytes
+// a pixel; three as Allegro stores them on a little-endian machine). Returns
+// its length in bytes.
+static size_t scaled_row(int ry, Factors k, int bytes)
+{
+    uint8_t *at = row;
+    for (int rx = 0; rx < scrw; rx++) {
+        const uint32_t v = static_cast<uint32_t>(grey_at(rx, ry));
+        for (int i = 0; i < k.kx; i++, at += bytes) {
+            if (bytes == 4) {
+                memcpy(at, &v, 4);
+            } else if (bytes == 2) {
+                const uint16_t v16 = static_cast<uint16_t>(v);
+                memcpy(at, &v16, 2);
+            } else {
+                for (int b = 0; b < bytes; b++)
+                    at[b] = static_cast<uint8_t>(v >> (8 * b));
+            }
+        }
+    }
+    return static_cast<size_t>(at - row);
+}
+
+// Each scaled row is made once and copied into its ky screen rows through
+// the address bmp_write_line gives, as bmp_write32 and its kind store.
+void draw_scaled_frame(BITMAP *page, Factors k)
+{
+    render_fast(hts);
+    const int bytes = (bitmap_color_depth(page) + 7) / 8;
+    for (int ry = 0; ry < scrh; ry++) {
+        const size_t n = scaled_row(ry, k, bytes);
+        for (int j = 0; j < k.ky; j++)
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): Allegro gives the row's address as an integer
+            memcpy(reinterpret_cast<void *>(bmp_write_line(page, ry * k.ky + j)), row, n);
+    }
+    bmp_unwrite_line(page);
+}

@@ -1,0 +1,519 @@
+"""The picture scaled to today's screens: full screen at the desktop's own
+resolution, with every picture pixel a block of one grey and black around
+it, the video mode never switched; a window sized to the screen; the pixel
+shape of a 4:3 monitor; Alt+Enter and F11 between the two; and the same
+under window managers and Wayland compositors. Every grab is compared with
+the independent model of the picture."""
+import ctypes
+import ctypes.util
+import os
+import re
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+from harness import Ripples, Xvfb, wait_until
+from model import Wave, frames_matching
+from test_desktops import Openbox, Weston, XorgDummy, children, needs, send_key, stop_process
+from wm_close import close_window
+
+WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
+ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
+
+
+def modeline(w, h):
+    """The mode cvt gives for w x h at 60 Hz, named WxH."""
+    line = subprocess.run(["cvt", str(w), str(h), "60"], capture_output=True, text=True, check=True,
+                          timeout=10).stdout
+    timings = re.search(r'Modeline "[^"]*"\s+(.*)', line).group(1)
+    return 'Modeline "%dx%d" %s' % (w, h, timings)
+
+
+def xorg_config(modes):
+    """An Xorg on the dummy driver that offers exactly these modes, the first
+    one current (Xinerama keeps the driver from adding its own)."""
+    names = " ".join('"%dx%d"' % m for m in modes)
+    return """\
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+    DacSpeed 1000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+%s
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes %s
+    EndSubSection
+EndSection
+Section "ServerLayout"
+    Identifier "layout"
+    Screen "screen"
+    Option "Xinerama" "true"
+EndSection
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+EndSection
+""" % ("\n".join("    " + modeline(*m) for m in modes), names)
+
+
+ONLY_1080 = [(1920, 1080)]
+ONLY_2160 = [(3840, 2160)]
+USUAL_MODES = [(1920, 1080), (1680, 1050), (1280, 1024), (1024, 768), (800, 600), (640, 480)]
+# One of them the picture's exact size: Allegro's full screen would switch to it.
+WITH_THE_PICTURES_SIZE = [(1600, 900), (1440, 900), (1280, 1024), (1280, 800), (1024, 768), (640, 480)]
+
+
+def grab(x, window="root"):
+    """A window's pixels as rows of RGB bytes, with its width and height, all
+    from one picture (a window may change its size between two requests)."""
+    got = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=x.env,
+                         capture_output=True, timeout=60)
+    assert got.returncode == 0, "no picture of window %s: %s" % (window, got.stderr.decode(errors="replace"))
+    ppm = got.stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    w, h = int(m.group(1)), int(m.group(2))
+    shot = ppm[m.end():]
+    assert len(shot) == w * h * 3, (len(shot), w, h)
+    return shot, w, h
+
+
+def scaled_picture(shot, w, h, left, top, kx, ky):
+    """The 64,000 greys of a picture shown at (left, top) in blocks of kx x ky,
+    column by column like the program draws; fails unless every block is
+    one grey and everything around the picture is black."""
+    stride = w * 3
+    pw, ph = 320 * kx, 200 * ky
+    assert 0 <= left and left + pw <= w and 0 <= top and top + ph <= h, "the picture does not fit"
+    rows = [shot[y * stride:(y + 1) * stride] for y in range(h)]
+    black = bytes(stride)
+    for y in list(range(top)) + list(range(top + ph, h)):
+        assert rows[y] == black, "row %d above or below the picture is not black" % y
+    greys = [0] * 64000
+    for ry in range(200):
+        first = rows[top + ry * ky]
+        for j in range(1, ky):
+            assert rows[top + ry * ky + j] == first, "picture row %d differs in its screen row %d" % (ry, j)
+        assert first[:left * 3] == bytes(left * 3), "left of picture row %d is not black" % ry
+        assert first[(left + pw) * 3:] == bytes(stride - (left + pw) * 3), "right of row %d is not black" % ry
+        for rx in range(320):
+            at = (left + rx * kx) * 3
+            block = first[at:at + kx * 3]
+            assert block == block[:3] * kx, "pixel %d,%d is no block of one colour" % (rx, ry)
+            r, g, b = block[:3]
+            assert r == g == b, "pixel %d,%d is not grey: %r" % (rx, ry, (r, g, b))
+            greys[rx * 200 + ry] = r
+    return greys
+
+
+def centred(w, h, kx, ky):
+    return (w - 320 * kx) // 2, (h - 200 * ky) // 2
+
+
+def window_named_ripples(x):
+    """Allegro's managed window, which carries the program's name, once it
+    is mapped (it has its name from the start)."""
+    def found():
+        tree = x.run("xwininfo", "-root", "-tree").stdout
+        m = re.search(r'^\s*(0x[0-9a-f]+) "ripples": ', tree, re.M)
+        return m.group(1) if m and "IsViewable" in x.run("xwininfo", "-id", m.group(1)).stdout else None
+    return wait_until(found, 20, "no window named ripples was shown")
+
+
+def viewable_size(x, size):
+    """The id of a viewable window of this size (the picture's own window)."""
+    def found():
+        tree = x.run("xwininfo", "-root", "-tree").stdout
+        for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s%s[+-]" % size, tree, re.M):
+            if "IsViewable" in x.run("xwininfo", "-id", m.group(1)).stdout:
+                return m.group(1)
+        return None
+    return wait_until(found, 20, "no viewable %s window" % size)
+
+
+def settled(read):
+    """read() once it passes its own checks: a picture being drawn, or a
+    window being mapped or exposed, may fail them for a moment. None while
+    it does, with the complaint kept for the deadline."""
+    def attempt(*args):
+        try:
+            return read(*args)
+        except AssertionError as e:
+            settled.complaint = str(e)
+            return None
+    return attempt
+
+
+def still(read, timeout=20):
+    """What read() returns once two good reads in a row agree."""
+    attempt = settled(read)
+    last = [attempt()]
+
+    def same():
+        now = attempt()
+        same, last[0] = now is not None and now == last[0], now
+        return same
+    try:
+        wait_until(same, timeout, "the picture never stood still", every=0)
+    except AssertionError as e:
+        raise AssertionError("%s (last seen: %s)" % (e, getattr(settled, "complaint", "-"))) from None
+    return last[0]
+
+
+def drawn(read, timeout=20):
+    """What read() returns once it passes its checks and is not all black."""
+    attempt = settled(read)
+    try:
+        return wait_until(lambda: (lambda g: (g,) if g and any(g) else None)(attempt()), timeout,
+                          "the picture stayed black", every=0)[0]
+    except AssertionError as e:
+        raise AssertionError("%s (last seen: %s)" % (e, getattr(settled, "complaint", "-"))) from None
+
+
+def key_chord(x, chord, window=None):
+    """Keys held together for more than a frame: "alt+Return", "F11", "p"."""
+    target = ["--window", window] if window else []
+    x.run("xdotool", "keydown", *target, chord)
+    time.sleep(harness.KEY_HOLD)
+    x.run("xdotool", "keyup", *target, chord)
+
+
+def current_mode(x):
+    """The screen's mode as RandR and, where it has one, XF86VidMode see it."""
+    return x.run("xrandr", "--current").stdout + x.run("xvidtune", "-show").stdout
+
+
+class FullScreen(unittest.TestCase):
+    """No window manager: the picture fills the screen at its own mode."""
+
+    def run_case(self, x, args, kx, ky):
+        w, h = grab(x)[1:]
+        before = current_mode(x)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+        self.addCleanup(r.stop)
+        left, top = centred(w, h, kx, ky)
+        read = lambda: scaled_picture(*grab(x), left, top, kx, ky)  # noqa: E731
+        drawn(read)
+        self.assertEqual(current_mode(x), before, "the mode changed")
+        key_chord(x, "p")
+        shown = still(read)
+        self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+        self.assertEqual(current_mode(x), before, "the mode changed")
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "")
+        self.assertEqual(current_mode(x), before, "the mode was not the same after")
+
+    def test_exact_blocks_in_the_middle_and_the_mode_kept(self):
+        cases = (
+            ("Xvfb 1920x1080", lambda: Xvfb("1920x1080x24"), [], 5, 5),
+            ("Xvfb 1920x1080, 4:3", lambda: Xvfb("1920x1080x24"), ["--aspect", "4:3"], 4, 5),
+            ("Xvfb 3840x2160", lambda: Xvfb("3840x2160x24"), [], 10, 10),
+            ("Xvfb 1920x1080, --scale 3", lambda: Xvfb("1920x1080x24"), ["--scale", "3"], 3, 3),
+            ("Xorg 1920x1080 only", lambda: XorgDummy(xorg_config(ONLY_1080)), [], 5, 5),
+            ("Xorg 1920x1080 only, 4:3", lambda: XorgDummy(xorg_config(ONLY_1080)), ["--aspect", "4:3"], 4, 5),
+            ("Xorg 3840x2160 only", lambda: XorgDummy(xorg_config(ONLY_2160)), [], 10, 10),
+            ("Xorg with the usual modes", lambda: XorgDummy(xorg_config(USUAL_MODES)), [], 5, 5),
+            ("Xorg 1600x900 and a mode of 1280x800", lambda: XorgDummy(xorg_config(WITH_THE_PICTURES_SIZE)), [],
+             4, 4),
+        )
+        for name, server, args, kx, ky in cases:
+            with self.subTest(name):
+                x = server()
+                self.addCleanup(x.stop)
+                self.run_case(x, args, kx, ky)
+                x.stop()
+
+
+class Window(unittest.TestCase):
+    """--window: the largest whole scale inside 90 % of the screen."""
+
+    def test_sizes_per_screen(self):
+        cases = (
+            ("1920x1080", [], 4, 4),
+            ("1366x768", [], 3, 3),
+            ("3840x2160", [], 9, 9),
+            ("1920x1080", ["--aspect", "4:3"], 3, 4),
+            ("1920x1080", ["--scale", "2"], 2, 2),
+            ("640x480", [], 1, 1),
+        )
+        for screen, args, kx, ky in cases:
+            with self.subTest(screen=screen, args=args):
+                x = Xvfb(screen + "x24")
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"] + args)
+                self.addCleanup(r.stop)
+                window = viewable_size(x, "%dx%d" % (320 * kx, 200 * ky))
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")  # focus follows the pointer
+                read = lambda: scaled_picture(*grab(x, window), 0, 0, kx, ky)  # noqa: E731
+                drawn(read)
+                key_chord(x, "p")
+                shown = still(read)
+                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+                if screen == "640x480":  # the close button, as a window manager sends it
+                    close_window(x.display, int(window_named_ripples(x), 16))
+                    self.assertEqual(r.wait(timeout=20), 0)
+                else:
+                    self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                x.stop()
+
+
+class Switch(unittest.TestCase):
+    """Alt+Enter and F11, both ways, paused: the same exact frame after each
+    switch, at the other size; with no window manager and under openbox."""
+
+    def test_both_ways_with_the_same_paused_frame(self):
+        for wm in (None, Openbox):
+            for chord in ("alt+Return", "F11"):
+                with self.subTest(wm=wm.__name__ if wm else "no window manager", key=chord):
+                    x = Xvfb("1920x1080x24")
+                    self.addCleanup(x.stop)
+                    if wm:
+                        manager = wm(x)
+                        self.addCleanup(manager.stop)
+                    before = current_mode(x)
+                    r = Ripples(harness.BINARY, ANSWERS, x=x, args=[])
+                    self.addCleanup(r.stop)
+                    full = lambda: scaled_picture(*grab(x), 160, 40, 5, 5)  # noqa: E731
+                    drawn(full)
+                    key_chord(x, "p")
+                    shown = still(full)
+                    self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+                    key_chord(x, chord)
+                    window = viewable_size(x, "1280x800")
+                    x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                    in_window = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
+                    drawn(in_window)
+                    self.assertEqual(still(in_window), shown, "the window shows another frame")
+                    key_chord(x, chord)
+                    viewable_size(x, "1600x1000")
+                    drawn(full)
+                    self.assertEqual(still(full), shown, "the full screen shows another frame")
+                    key_chord(x, "p")  # and it runs on
+                    wait_until(lambda: settled(full)() not in (None, shown), 10, "the rings did not move again")
+                    self.assertEqual(current_mode(x), before)
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual(r.stderr(), "")
+                    x.stop()
+
+
+class Sway:
+    """sway on its headless backend with Xwayland, run as nobody (it will not
+    run as root), in directories of its own. Like an X server object."""
+
+    def __init__(self, width=1920, height=1080):
+        needs("sway", "Xwayland", "setpriv", "xhost")
+        self.dir = tempfile.TemporaryDirectory()
+        os.chmod(self.dir.name, 0o755)
+        runtime = os.path.join(self.dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        config = os.path.join(self.dir.name, "config")
+        with open(config, "w") as f:
+            f.write("xwayland force\noutput HEADLESS-1 mode %dx%d\n" % (width, height))
+        log = os.path.join(self.dir.name, "sway.log")
+        nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        if os.getuid() == 0:
+            os.chown(runtime, 65534, 65534)
+            os.chown(self.dir.name, 65534, 65534)
+        else:
+            nobody = []
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless",
+                   WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        self.log = open(log, "w")
+        self.proc = subprocess.Popen(nobody + ["env"] + ["%s=%s" % kv for kv in env.items()] +
+                                     ["sway", "-d", "-c", config], stdout=subprocess.DEVNULL, stderr=self.log)
+
+        def started():
+            if self.proc.poll() is not None:
+                return "ended"
+            with open(log, errors="replace") as f:
+                m = re.search(r"Starting Xwayland on (:\d+)", f.read())
+            return m.group(1) if m else None
+        try:
+            found = wait_until(started, 30, "sway started no Xwayland")
+        except AssertionError:
+            found = "silent"
+        if found in ("ended", "silent"):
+            self.stop()
+            raise unittest.SkipTest("sway with Xwayland cannot start here (%s)" % found)
+        self.display = found
+        user_env = dict(env, DISPLAY=self.display)
+        wait_until(lambda: subprocess.run(nobody + ["env", "DISPLAY=" + self.display, "xhost",
+                                                    "+SI:localuser:%s" % os.environ.get("USER", "root")],
+                                          env=user_env, capture_output=True, timeout=10).returncode == 0, 30,
+                   "sway's Xwayland takes no clients")
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
+                   "sway's X window manager did not come up")
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def stop(self):
+        stop_process(self.proc)
+        self.log.close()
+        self.dir.cleanup()
+
+
+def claim_ewmh_full_screen(display_name):
+    """Root window properties that say an EWMH window manager runs and offers
+    the full screen, with no window manager behind them: a request for the
+    full screen goes unanswered."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display_name.encode())
+    assert dpy, "cannot open " + display_name
+    root = x.XDefaultRootWindow(dpy)
+    xa_atom, xa_window, replace = 4, 33, 0
+    check = (ctypes.c_long * 1)(root)  # the root names itself as the manager's window
+    x.XChangeProperty(dpy, root, x.XInternAtom(dpy, b"_NET_SUPPORTING_WM_CHECK", 0), xa_window, 32, replace,
+                      ctypes.cast(check, ctypes.c_void_p), 1)
+    supported = (ctypes.c_long * 1)(x.XInternAtom(dpy, b"_NET_WM_STATE_FULLSCREEN", 0))
+    x.XChangeProperty(dpy, root, x.XInternAtom(dpy, b"_NET_SUPPORTED", 0), xa_atom, 32, replace,
+                      ctypes.cast(supported, ctypes.c_void_p), 1)
+    x.XCloseDisplay(dpy)
+
+
+class Fallback(unittest.TestCase):
+    """A window manager that offers the full screen but never gives it: after
+    its wait the program says so in one line and shows the window."""
+
+    def test_window_and_one_line(self):
+        x = Xvfb("1920x1080x24")
+        self.addCleanup(x.stop)
+        claim_ewmh_full_screen(x.display)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+        self.addCleanup(r.stop)
+        window = viewable_size(x, "1280x800")
+        x.run("xdotool", "mousemove", "--window", window, "10", "10")
+        read = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
+        drawn(read)
+        key_chord(x, "p")
+        shown = still(read)
+        self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
+
+
+class Mutter:
+    """mutter (GNOME's compositor) headless with Xwayland, in a D-Bus session
+    and a runtime directory of its own. Like an X server object."""
+
+    def __init__(self, width=1920, height=1080):
+        needs("mutter", "dbus-run-session", "Xwayland")
+        self.dir = tempfile.TemporaryDirectory()
+        runtime = os.path.join(self.dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        log = os.path.join(self.dir.name, "mutter.log")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime)
+        self.log = open(log, "w")
+        self.proc = subprocess.Popen(["dbus-run-session", "--", "mutter", "--headless", "--wayland",
+                                      "--virtual-monitor", "%dx%d" % (width, height),
+                                      "--wayland-display=ripples-test-%d" % os.getpid()],
+                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+        def started():
+            if self.proc.poll() is not None:
+                return "ended"
+            with open(log, errors="replace") as f:
+                m = re.search(r"Using public X11 display (:\d+)", f.read())
+            auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
+            return (m.group(1), os.path.join(runtime, auth[0])) if m and auth else None
+        try:
+            found = wait_until(started, 30, "mutter started no Xwayland")
+        except AssertionError:
+            found = "silent"
+        if found in ("ended", "silent"):
+            self.stop()
+            raise unittest.SkipTest("mutter with Xwayland cannot start here (%s)" % found)
+        self.display, auth = found
+        self.env = dict(env, DISPLAY=self.display, XAUTHORITY=auth)
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
+                   "mutter's X window manager did not come up")
+
+    def run(self, *args, **kw):
+        return harness.run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def stop(self):
+        # dbus-run-session leaves its command running when it is ended: end
+        # mutter (which ends its Xwayland), and the session ends with it.
+        for pid, line in children(self.proc.pid):
+            if line is not None and line.startswith(b"mutter\0"):
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        stop_process(self.proc)
+        self.log.close()
+        self.dir.cleanup()
+
+
+class Compositors(unittest.TestCase):
+    """weston, sway and mutter with Xwayland: by default the window, sized to the
+    screen; with --fullscreen the full screen the window manager grants.
+    Exact pictures, with P and Esc sent to the window."""
+
+    def test_window_and_full_screen_with_the_keys(self):
+        cases = (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080)), ("mutter", Mutter, (1920, 1080)))
+        for (name, server, (w, h)), args in [(c, a) for c in cases for a in ([], ["--fullscreen"])]:
+            with self.subTest(name, args=args):
+                try:
+                    x = server()
+                except unittest.SkipTest as e:
+                    self.skipTest(str(e))
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+                window = window_named_ripples(x)
+                if args:
+                    kx = ky = min(w // 320, h // 200)
+                    size = (w, h)
+                else:
+                    kx = ky = min(9 * w // 3200, 9 * h // 2000)
+                    size = (320 * kx, 200 * ky)
+                wait_until(lambda: (settled(grab)(x, window) or (0, 0, 0))[1:] == size, 20,
+                           "the window is not %dx%d" % size)
+                left, top = centred(size[0], size[1], kx, ky)
+                read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
+                drawn(read)
+                send_key(x, window, "p")
+                shown = still(read)
+                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+                wait_until(lambda: send_key(x, window, "Escape") or r.proc.poll() is not None, 20,
+                           "Esc sent to the window did not end ripples", every=0.2)
+                self.assertEqual(r.wait(timeout=5), 0)
+                self.assertEqual(r.stderr(), "")
+                r.stop()
+                x.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()

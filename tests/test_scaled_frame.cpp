@@ -1,0 +1,131 @@
+// The scaled frame on a memory bitmap of the screen's depth: every picture
+// pixel a block of kx x ky pixels of its grey, row by row through the row
+// writes into a page out of view, block by block, column by column from
+// the left, into the page on screen.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display.h"
+#include "picture.h"
+#include "render.h"
+#include "scaled.h"
+#include "waves.h"
+
+namespace {
+
+std::vector<int> rects; // the top-left corner of each rectfill, x then y
+
+const GFX_VTABLE *memory_vtable;
+
+void record_rectfill(BITMAP *bmp, int x1, int y1, int x2, int y2, int colour)
+{
+    rects.push_back(x1);
+    rects.push_back(y1);
+    memory_vtable->rectfill(bmp, x1, y1, x2, y2, colour);
+}
+
+class ScaledFrame : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0); // memory bitmaps only
+        set_color_depth(GetParam());
+        RGB ramp[256];
+        std::memset(ramp, 0, sizeof ramp);
+        grey_ramp(ramp);
+        make_greys(ramp, GetParam());
+        std::memset(x, 0, sizeof x);
+        nolines = 2;
+        xpos[0] = 160;
+        ypos[0] = 100;
+        setline(0, 200, 5, 0.0f, 2); // loud: the sums wrap the colour index
+        xpos[1] = 30;
+        ypos[1] = 170;
+        setline(1, 60, 7, 0.0f, -3);
+        x[0] = 1234;
+        prepare_render();
+        static int plain[scrw * scrh];
+        render_plain(plain);
+        for (int i = 0; i < scrw * scrh; i++)
+            want[i] = colour_index(plain[i]);
+    }
+
+    void TearDown() override
+    {
+        allegro_exit();
+    }
+
+    // Every pixel of the page: its picture pixel's grey.
+    void expect_blocks(BITMAP *page, Factors k)
+    {
+        for (int y = 0; y < page->h; y++)
+            for (int px = 0; px < page->w; px++)
+                ASSERT_EQ(getpixel(page, px, y), grey_of(want[(px / k.kx) * scrh + y / k.ky]))
+                    << "screen pixel " << px << "," << y;
+    }
+
+    int want[scrw * scrh];
+};
+
+const Factors shapes[] = {{1, 1}, {2, 2}, {5, 5}, {4, 5}, {3, 7}};
+
+TEST_P(ScaledFrame, EveryBlockOneGreyThroughTheRowWrites)
+{
+    for (const Factors k : shapes) {
+        SCOPED_TRACE(testing::Message() << k.kx << "x" << k.ky);
+        BITMAP *page = create_bitmap(scrw * k.kx, scrh * k.ky);
+        ASSERT_NE(page, nullptr);
+        clear_to_color(page, makecol(255, 0, 255));
+        draw_scaled_frame(page, k);
+        expect_blocks(page, k);
+        destroy_bitmap(page);
+    }
+}
+
+TEST_P(ScaledFrame, InViewBlockByBlockColumnByColumn)
+{
+    const Factors k = {4, 5};
+    BITMAP *page = create_bitmap(scrw * k.kx, scrh * k.ky);
+    ASSERT_NE(page, nullptr);
+    GFX_VTABLE vtable = *page->vtable;
+    memory_vtable = page->vtable;
+    vtable.rectfill = record_rectfill;
+    page->vtable = &vtable;
+    rects.clear();
+    draw_scaled_frame_in_view(page, k);
+    page->vtable = const_cast<GFX_VTABLE *>(memory_vtable);
+    ASSERT_EQ(rects.size(), size_t(2 * scrw * scrh));
+    for (int i = 0; i < scrw * scrh; i++) {
+        ASSERT_EQ(rects[size_t(2 * i)], (i / scrh) * k.kx) << i;
+        ASSERT_EQ(rects[size_t(2 * i + 1)], (i % scrh) * k.ky) << i;
+    }
+    expect_blocks(page, k);
+    destroy_bitmap(page);
+}
+
+// Grey on the desktops people have: 16, 24 and 32 bits a pixel, and 15.
+INSTANTIATE_TEST_SUITE_P(Depths, ScaledFrame, ::testing::Values(15, 16, 24, 32));
+
+TEST(Greys, TheRampWidenedAsAllegroDoesAndTheLastEntryBlack)
+{
+    ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    set_color_depth(32);
+    RGB ramp[256];
+    std::memset(ramp, 0, sizeof ramp);
+    grey_ramp(ramp);
+    make_greys(ramp, 32);
+    const struct {
+        int entry, grey;
+    } cases[] = {{0, 0}, {4, 4}, {64, 65}, {128, 130}, {252, 255}, {254, 255}, {255, 0}, {256, 0}, {-1, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(grey_of(c.entry), makecol32(c.grey, c.grey, c.grey)) << c.entry;
+    allegro_exit();
+}
+
+} // namespace
