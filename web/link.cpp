@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "waves.h"
@@ -13,22 +14,30 @@ namespace {
 
 std::string text;
 
-// The shortest %g form that reads back to v, sign included: at most 9
-// significant digits, which any float needs.
+bool reads_back(const char *number, float v)
+{
+    const float back = std::strtof(number, nullptr);
+    return back == v && std::signbit(back) == std::signbit(v);
+}
+
+// The shortest of the %g and %f forms that reads back to v, sign included:
+// 40 rather than 4e+01, 1e+38 rather than its 39 digits. Nine significant
+// digits are enough for any float.
 void append_number(float v)
 {
-    char buf[32];
     if (std::isnan(v)) {
         text += "nan";
         return;
     }
-    for (int digits = 1; digits <= 9; digits++) {
-        snprintf(buf, sizeof buf, "%.*g", digits, double(v));
-        const float back = std::strtof(buf, nullptr);
-        if (back == v && std::signbit(back) == std::signbit(v))
-            break;
-    }
-    text += buf;
+    std::string best;
+    char buf[64];
+    for (int digits = 0; digits <= 9; digits++)
+        for (const char *format : {"%.*g", "%.*f"}) {
+            snprintf(buf, sizeof buf, format, digits, double(v));
+            if (reads_back(buf, v) && (best.empty() || std::strlen(buf) < best.size()))
+                best = buf;
+        }
+    text += best.empty() ? std::string(buf) : best;
 }
 
 } // namespace
