@@ -73,6 +73,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.errors, [], "the page reported errors")
 
     def open(self, url, ready=IS_DIALOGUE + " || " + IS_PICTURE):
+        """A fresh page: through about:blank, as a new fragment alone would
+        only change the page's address."""
+        self.browser.goto("about:blank")
+        self.browser.wait_for("location.href === 'about:blank'", 10, "about:blank did not open")
         self.browser.goto(url)
         self.browser.wait_for("document.readyState === 'complete' && document.getElementById('transcript') && ("
                               + ready + ")", 30, "the page did not start: " + url)
@@ -208,8 +212,15 @@ class Dialogue(PageTest):
                 self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
                 self.browser.press("Escape")
                 self.browser.wait_for(IS_DIALOGUE, 10, "Esc did not bring the questions back")
-                self.assertIsNone(self.browser.evaluate("window.pwned"))
-                self.assertEqual(self.browser.evaluate("document.querySelectorAll('img, svg, script:not([src])').length"), 0)
+                self.assert_no_markup_ran()
+                self.browser.evaluate("document.getElementById('line').value = ''")
+                self.answer(text)  # and typed into the questions
+                self.browser.wait_for(IS_PICTURE, 10, "no picture after the typed answers")
+                self.assert_no_markup_ran()
+
+    def assert_no_markup_ran(self):
+        self.assertIsNone(self.browser.evaluate("window.pwned"))
+        self.assertEqual(self.browser.evaluate("document.querySelectorAll('img, svg, script:not([src])').length"), 0)
 
 
 class Picture(PageTest):
@@ -262,6 +273,9 @@ class Picture(PageTest):
         self.open(base + "?frame=9#" + fragment, ready=IS_PICTURE)
         self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
         self.assert_frame(model_waves(fragment.replace(",", " ")), 9, "through the link")
+        self.browser.evaluate("location.hash = '#1,50,5,2,160,100'")  # edited in place
+        self.browser.wait_for("document.getElementById('copy').click() || document.getElementById('link').value"
+                              ".endsWith('#1,50,5,2,160,100')", 10, "a new fragment did not show its waves")
 
     def test_canvas_takes_the_largest_whole_scale_that_fits(self):
         self.open(self.page(fragment="1 50 5 2 160 100"), ready=IS_PICTURE)
