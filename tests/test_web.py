@@ -277,19 +277,26 @@ class Picture(PageTest):
         self.browser.wait_for("document.getElementById('copy').click() || document.getElementById('link').value"
                               ".endsWith('#1,50,5,2,160,100')", 10, "a new fragment did not show its waves")
 
+    def assert_largest_whole_scale(self, pixel_height, what):
+        w, h, room_w, room_h = self.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " const p = document.getElementById('picture'); return [r.width, r.height, p.clientWidth, p.clientHeight]; })()")
+        k = w / 320
+        self.assertEqual((k, h), (int(k), 200 * pixel_height * k), what)
+        self.assertTrue(w <= room_w and h <= room_h, what + ": fits")
+        self.assertTrue(320 * (k + 1) > room_w or 200 * pixel_height * (k + 1) > room_h, what + ": largest")
+
     def test_canvas_takes_the_largest_whole_scale_that_fits(self):
         self.open(self.page(fragment="1 50 5 2 160 100"), ready=IS_PICTURE)
-        box = "(() => { const r = document.getElementById('screen').getBoundingClientRect();" \
-              " const p = document.getElementById('picture'); return [r.width, r.height, p.clientWidth, p.clientHeight]; })()"
-        w, h, room_w, room_h = self.browser.evaluate(box)
-        k = w / 320
-        self.assertEqual((k, h), (int(k), 200 * k))
-        self.assertTrue(w <= room_w and h <= room_h and (320 * (k + 1) > room_w or 200 * (k + 1) > room_h))
+        self.assert_largest_whole_scale(1, "square pixels")
         self.browser.evaluate("document.getElementById('shape').click()")
-        w, h, room_w, room_h = self.browser.evaluate(box)
-        k = w / 320
-        self.assertEqual((k, h), (int(k), 240 * k), "4:3 pixels")
-        self.assertTrue(h <= room_h and (320 * (k + 1) > room_w or 240 * (k + 1) > room_h))
+        self.assert_largest_whole_scale(1.2, "4:3 pixels")
+        self.browser.press("f")
+        self.browser.wait_for("document.fullscreenElement !== null", 10, "F did not go full screen")
+        self.browser.wait_for("document.getElementById('controls').offsetHeight === 0", 10, "controls shown in full screen")
+        self.assert_largest_whole_scale(1.2, "4:3 pixels, full screen")
+        self.browser.press("f")
+        self.browser.wait_for("document.fullscreenElement === null", 10, "F did not leave full screen")
 
 
 class SingleFile(PageTest):

@@ -26,8 +26,9 @@
 
   // The frame loop's state: see step() and tick().
   const loop = {on: false, paused: false, origin: null, done: 0, pPressed: false, escPressed: false};
-  // Counts for the benchmark and the tests: phase advances, frames drawn and their cost.
-  const stats = window.ripplesStats = {advances: 0, drawn: 0, drawMs: 0};
+  // Counts for the benchmark and the tests: phase advances, frames drawn,
+  // and the milliseconds spent on the sums (with their colours) and on the whole drawing.
+  const stats = window.ripplesStats = {advances: 0, drawn: 0, sumsMs: 0, drawMs: 0};
 
   // UTF-8 bytes of typed text; the address's %XX escapes as the bytes they name.
   const encoder = new TextEncoder();
@@ -128,6 +129,7 @@
   function draw() {
     const start = performance.now();
     const ptr = core._draw_picture();
+    stats.sumsMs += performance.now() - start;
     if (!frame || frame.data.buffer !== core.HEAPU8.buffer || frame.ptr !== ptr) {
       frame = new ImageData(new Uint8ClampedArray(core.HEAPU8.buffer, ptr, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
       frame.ptr = ptr;
