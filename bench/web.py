@@ -21,6 +21,8 @@ def answers(n):
 
 
 def page_figures(browser, url, n):
+    """Phase advances and frames shown a second, and milliseconds a frame:
+    the sums with their colours, and the whole drawing onto the canvas."""
     browser.goto("about:blank")
     browser.wait_for("location.href === 'about:blank'", 10, "about:blank did not open")
     browser.goto(url + "#" + answers(n))
@@ -30,7 +32,7 @@ def page_figures(browser, url, n):
     time.sleep(SECONDS)
     after = browser.evaluate("Object.assign({}, window.ripplesStats)")
     seconds = time.monotonic() - started
-    d = {k: after[k] - before[k] for k in after}
+    d = {k: after[k] - before[k] for k in ("advances", "drawn", "sumsMs", "drawMs")}
     return d["advances"] / seconds, d["drawn"] / seconds, d["sumsMs"] / d["drawn"], d["drawMs"] / d["drawn"]
 
 
@@ -57,17 +59,19 @@ def main():
     server = StaticServer(web)
     browser = Browser()
     try:
-        page = {n: page_figures(browser, server.url + "index.html", n) for n in COUNTS}
+        page = {(module, n): page_figures(browser, server.url + "index.html" + query, n)
+                for module, query in (("simd128", ""), ("portable", "?kernel=portable")) for n in COUNTS}
     finally:
         browser.close()
         server.close()
     ms = native_figures(native)
-    print("waves  page: frames/s  shown/s  sums ms  frame ms | native: fast ms  wave-by-wave ms  page sums / native wave-by-wave")
-    for n in COUNTS:
-        rate, shown, sums, frame = page[n]
+    print("The page in headless Chromium (%d s a run) beside the native sums (make bench):" % SECONDS)
+    print("module    waves  frames/s  shown/s  sums ms  frame ms | native: fast ms  wave-by-wave ms"
+          "  page sums / native fast  / native wave-by-wave")
+    for (module, n), (rate, shown, sums, frame) in page.items():
         fast, waves = ms[("BM_FastSums", n)], ms[("BM_WaveSums", n)]
-        print("%5d  %17.1f  %7.1f  %7.3f  %8.3f | %15.3f  %15.3f  %6.2f"
-              % (n, rate, shown, sums, frame, fast, waves, sums / waves))
+        print("%-8s  %5d  %8.1f  %7.1f  %7.3f  %8.3f | %15.3f  %15.3f  %24.1f  %21.1f"
+              % (module, n, rate, shown, sums, frame, fast, waves, sums / fast, sums / waves))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@ import math
 import os
 import re
 import struct
+import subprocess
+import tempfile
 import time
 import unittest
 import urllib.parse
@@ -16,7 +18,10 @@ from harness import COUNT_PROMPT, WAVE_PROMPTS, asked
 from model import Wave, offsets_after, picture, shown_grey
 from test_dialogue_binary import CASES
 
-PAGE_DIR = os.environ.get("RIPPLES_WEB_DIR", os.path.join(os.path.dirname(__file__), "..", "build-web"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGE_DIR = os.environ.get("RIPPLES_WEB_DIR", os.path.join(HERE, "..", "build-web"))
+DUMP_TABLES = os.environ.get("RIPPLES_DUMP_TABLES", os.path.join(HERE, "..", "build", "tests", "dump_tables"))
+MODULES = ("simd128", "portable")  # the page's two modules: with the SIMD128 lanes kernel, and without
 GREY_128 = shown_grey(128)
 
 # Wave sets whose paused frames are checked on every pixel: answers, frame.
@@ -225,11 +230,17 @@ class Dialogue(PageTest):
 
 class Picture(PageTest):
     def test_paused_frames_equal_the_model(self):
+        """Every pixel, from both modules: the one this browser takes (with
+        SIMD128, as Chromium has it) and the portable one."""
         for name, answers, n in FRAME_SETS:
-            with self.subTest(name):
-                self.open(self.page(query="?frame=%d" % n, fragment=address(answers)), ready=IS_PICTURE)
-                self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
-                self.assert_frame(model_waves(answers), n, name)
+            waves = model_waves(answers)
+            for module in MODULES:
+                with self.subTest(name, module=module):
+                    query = "?frame=%d" % n + ("&kernel=portable" if module == "portable" else "")
+                    self.open(self.page(query=query, fragment=address(answers)), ready=IS_PICTURE)
+                    self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+                    self.assertEqual(self.browser.evaluate("window.ripplesStats.module"), module)
+                    self.assert_frame(waves, n, name)
 
     def test_p_pauses_and_resumes_and_esc_returns_to_the_questions(self):
         answers = "2 40 12 2 100 100 40 12 -3 220 100"
@@ -297,6 +308,27 @@ class Picture(PageTest):
         self.assert_largest_whole_scale(1.2, "4:3 pixels, full screen")
         self.browser.press("f")
         self.browser.wait_for("document.fullscreenElement === null", 10, "F did not leave full screen")
+
+
+class Tables(unittest.TestCase):
+    """Every table and frame of the tests' dump, from each module's core run
+    by node, byte for byte the native build's."""
+
+    def test_dumps_equal_the_native_build(self):
+        build = os.path.join(PAGE_DIR, "cmake", "web")
+        if not os.path.exists(DUMP_TABLES):
+            self.skipTest("no native dump_tables at " + DUMP_TABLES)
+        with tempfile.TemporaryDirectory(prefix="ripples-dumps-") as folder:
+            native = os.path.join(folder, "native.dump")
+            subprocess.run([DUMP_TABLES, native], check=True, timeout=300)
+            for module, core in (("simd128", "ripples_core_simd128"), ("portable", "ripples_core")):
+                with self.subTest(module):
+                    dump = os.path.join(folder, module + ".dump")
+                    # node 20 would fetch the module's file by URL, which fails for a path
+                    subprocess.run(["node", "--no-experimental-fetch", os.path.join(build, "dump_tables_%s.js" % core),
+                                    dump], check=True, timeout=300)
+                    subprocess.run(["python3", os.path.join(HERE, "compare_dumps.py"), module, native, dump],
+                                   check=True, timeout=300)
 
 
 class SingleFile(PageTest):

@@ -247,7 +247,14 @@
     if (!fromAddress()) startDialogue("");
   });
 
-  createRipplesCore().then((instance) => {
+  // The module with the SIMD128 lanes kernel where the browser has SIMD128
+  // (this probe, a function of i8x16.splat and i8x16.popcnt, validates),
+  // the portable one elsewhere or when the address asks for it.
+  const SIMD128_PROBE = Uint8Array.of(0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+                                      65, 0, 253, 15, 253, 98, 11);
+  const simd128 = queryField("kernel") !== "portable" && WebAssembly.validate(SIMD128_PROBE);
+  stats.module = simd128 ? "simd128" : "portable";
+  (simd128 ? createRipplesCoreSimd128 : createRipplesCore)().then((instance) => {
     core = instance;
     if (!fromAddress()) startDialogue("");
   });

@@ -1,8 +1,10 @@
-# The page as one file: the module's script (with its WebAssembly inside)
-# and the page's script in place of the two script elements that load them.
-# Run with -DPAGE=index.html -DMODULE=... -DSCRIPT=ripples.js -DOUT=...
+# The page as one file: each script it loads (the modules with their
+# WebAssembly inside, and the page's own) in place of the element that
+# loads it. Run with -DPAGE=index.html -DOUT=ripples.html and
+# -DSCRIPTS=name=path|name=path|..., each name as the page's src names it.
 file(READ ${PAGE} page)
-foreach(pair "ripples_core.js=${MODULE}" "ripples.js=${SCRIPT}")
+string(REPLACE "|" ";" scripts "${SCRIPTS}")
+foreach(pair ${scripts})
   string(REGEX REPLACE "=.*" "" name "${pair}")
   string(REGEX REPLACE "^[^=]*=" "" path "${pair}")
   file(READ ${path} script)
