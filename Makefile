@@ -145,11 +145,12 @@ install: program
 
 # Formatting, clang-tidy and cppcheck over the program's sources.
 lint: configure
-	clang-format --dry-run -Werror src/*/*.cpp src/*/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
+	clang-format --dry-run -Werror src/*/*.cpp src/*/*.h web/*.cpp web/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
 	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/*/*.cpp
+	clang-tidy --quiet --warnings-as-errors='*' web/*.cpp -- -std=c++20 -I src/core # built by emcc, not in $(BUILD)
 	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
 	    --enable=warning,style,performance,portability \
-	    -I src/core -I src/desktop src/*/*.cpp
+	    -I src/core -I src/desktop src/*/*.cpp web/*.cpp
 
 configure: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=ON

@@ -264,8 +264,10 @@ void sum_block_simd128(int16_t *hts, int block)
             const v128_t w = wasm_v128_load(codes_at_offset[q] + base[j]);
             const v128_t low = wasm_v128_load(pick + j * tilelen); // byte 2r of each lane's code
             const v128_t high = wasm_i8x16_add(low, wasm_i8x16_splat(1));
-            const v128_t first = wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-            const v128_t last = wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            const v128_t first =
+                wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            const v128_t last =
+                wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
             left[j] = lane_step8_wasm(left[j], wasm_i8x16_swizzle(w, first));
             right[j] = lane_step8_wasm(right[j], wasm_i8x16_swizzle(w, last));
         }
