@@ -34,7 +34,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deb icon run program web bench-web test test-sine test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
+.PHONY: deb icon run program web bench-web screenshot-web test test-sine test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
 # The program alone, in a build of its own, so that the test build keeps
 # its configuration.
@@ -135,6 +135,10 @@ deb:
 	cd $(DEBBUILD)/ripples && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -b -us -uc
 	cp $(DEBBUILD)/ripples_*.deb .
+
+# The picture of the page for the README, docs/web.png, from headless Chromium.
+screenshot-web: web
+	python3 tools/web_screenshot.py $(WEBBUILD)
 
 # The icons in data/icons/, from a frame of the real program under Xvfb.
 icon: configure

@@ -343,6 +343,18 @@ class SingleFile(PageTest):
         self.assert_frame(model_waves(answers), 5, "from disk")
         self.assertEqual(self.browser.evaluate("document.querySelectorAll('script[src]').length"), 0)
 
+    def test_readme_links_show_their_answers(self):
+        """Each wave set of the README's table links to the page with the
+        answers it shows beside the link."""
+        with open(os.path.join(HERE, "..", "README.md")) as f:
+            links = re.findall(r"^\| \[`([^`]*)`\]\(build-web/ripples\.html#([^)]*)\)", f.read(), re.M)
+        self.assertGreater(len(links), 5)
+        page = "file://" + os.path.abspath(os.path.join(PAGE_DIR, "ripples.html"))
+        for answers, fragment in links:
+            with self.subTest(answers):
+                self.open(page + "#" + fragment, ready=IS_PICTURE)
+                self.assertEqual(self.link_answers(), page + "#" + answers.replace(" ", ","))
+
 
 if __name__ == "__main__":
     unittest.main()
