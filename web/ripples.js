@@ -30,7 +30,8 @@
   // and the milliseconds spent on the sums (with their colours) and on the whole drawing.
   const stats = window.ripplesStats = {advances: 0, drawn: 0, sumsMs: 0, drawMs: 0};
 
-  // UTF-8 bytes of typed text; the address's %XX escapes as the bytes they name.
+  // The bytes of the address's text: each %XX escape the byte it names,
+  // anything else in UTF-8, as typed text is.
   const encoder = new TextEncoder();
   function addressBytes(text) {
     const bytes = [];
@@ -39,7 +40,9 @@
         bytes.push(parseInt(text.substr(i + 1, 2), 16));
         i += 2;
       } else {
-        bytes.push(...encoder.encode(text[i]));
+        const character = String.fromCodePoint(text.codePointAt(i));
+        bytes.push(...encoder.encode(character));
+        i += character.length - 1;
       }
     }
     return Uint8Array.from(bytes);
