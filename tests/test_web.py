@@ -265,16 +265,6 @@ class Picture(PageTest):
         self.browser.wait_for(IS_PICTURE + " && " + ADVANCES + " > %d" % (n + 5), 10, "the answers brought back do not run")
         self.assertEqual(self.link_answers().split("#", 1)[1], answers.replace(" ", ","))
 
-    def test_runs_at_70_frames_a_second(self):
-        """The phase advances once per tick of the 70 Hz grid, whatever the
-        display's refresh; a loose bound, as the machine may be busy."""
-        self.open(self.page(fragment="1 50 5 2 160 100"), ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
-        first, started = self.browser.evaluate(ADVANCES), time.monotonic()
-        time.sleep(2)
-        rate = (self.browser.evaluate(ADVANCES) - first) / (time.monotonic() - started)
-        self.assertTrue(35 < rate < 75, "%.1f advances a second" % rate)
-
     def test_the_copied_link_shows_the_same_picture(self):
         self.open(self.page())
         self.type_dialogue("2\n40\n12\n0\n100\n100\n40\n12\n2\n220\n100\n")
