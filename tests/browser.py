@@ -8,6 +8,7 @@ import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -34,9 +35,11 @@ class Browser:
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # the sandbox refuses to run as root
         shell = 'exec "$0" "$@" 3<&%d 4>&%d' % (to_chromium[0], from_chromium[1])
-        self.process = subprocess.Popen(["sh", "-c", shell] + args, pass_fds=(to_chromium[0], from_chromium[1]),
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.dir, "stderr"), "wb"))
+        # In a session of its own, so that its helper processes can be ended with it.
+        with open(os.path.join(self.dir, "stderr"), "wb") as stderr:
+            self.process = subprocess.Popen(["sh", "-c", shell] + args, pass_fds=(to_chromium[0], from_chromium[1]),
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr,
+                                            start_new_session=True)
         os.close(to_chromium[0])
         os.close(from_chromium[1])
         self.out, self.inp = to_chromium[1], from_chromium[0]
@@ -62,6 +65,10 @@ class Browser:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait(timeout=10)
+        try:  # any of its helpers left behind: its session's group bears its id
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         for fd in (self.out, self.inp):
             try:
                 os.close(fd)
