@@ -255,6 +255,11 @@ class Picture(PageTest):
         self.assert_frame(waves, n, "paused by P")
         time.sleep(0.3)
         self.assert_frame(waves, n, "still paused")
+        self.browser.evaluate("document.getElementById('pause').click()")  # the button does what P does
+        self.browser.wait_for(ADVANCES + " > %d" % (n + 5), 10, "the pause button did not resume the motion")
+        self.browser.evaluate("document.getElementById('pause').click()")
+        n = self.wait_paused()
+        self.assert_frame(waves, n, "paused by the button")
 
         self.browser.press("Escape")
         self.browser.wait_for(IS_DIALOGUE, 10, "Esc did not bring the questions back")

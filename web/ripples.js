@@ -201,6 +201,9 @@
     e.preventDefault();
   });
 
+  // The same as P and Esc, for a screen without keys.
+  document.getElementById("pause").addEventListener("click", () => (loop.pPressed = true));
+  document.getElementById("back").addEventListener("click", () => (loop.escPressed = true));
   document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
   shapeButton.addEventListener("click", () => {
     tallPixels = !tallPixels;
