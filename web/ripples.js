@@ -142,10 +142,16 @@
     stats.drawn++;
   }
 
+  const pauseButton = document.getElementById("pause");
+  function setPaused(paused) {
+    loop.paused = paused;
+    pauseButton.textContent = paused ? "Resume (P)" : "Pause (P)";
+  }
+
   // One frame of the program's loop: P toggles the motion, then the phase
   // advances while it runs.
   function step() {
-    if (loop.pPressed) loop.paused = !loop.paused;
+    if (loop.pPressed) setPaused(!loop.paused);
     loop.pPressed = false;
     core._next_frame(loop.paused ? 0 : 1);
     if (!loop.paused) stats.advances++;
@@ -178,10 +184,11 @@
     linkField.value = "";
     fitCanvas();
     core._start_picture();
-    Object.assign(loop, {on: true, paused: false, origin: null, done: 0, pPressed: false, escPressed: false});
+    Object.assign(loop, {on: true, origin: null, done: 0, pPressed: false, escPressed: false});
+    setPaused(false);
     if (pauseAt > 0) {
       for (; loop.done < pauseAt; loop.done++) step();
-      loop.paused = true;
+      setPaused(true);
       draw();
     }
     requestAnimationFrame(tick);
