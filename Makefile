@@ -3,6 +3,7 @@
 BUILD ?= build
 RUNBUILD ?= build-run
 SANBUILD ?= build-san
+WEBBUILD ?= build-web
 FUZZBUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
@@ -14,7 +15,12 @@ TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
                  clang-format clang-tidy cppcheck man-db libmpfr-dev \
                  dpkg-dev debhelper lintian desktop-file-utils appstream \
-                 weston xwayland sway mutter dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils
+                 weston xwayland sway mutter dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils \
+                 emscripten chromium
+WEB_PACKAGES := cmake make emscripten
+# Debian's emscripten finds its node modules (acorn) only through NODE_PATH
+# when node is not Debian's own.
+EMENV := NODE_PATH=/usr/share/nodejs
 
 # Install those of the given Debian packages that are not installed yet.
 define install_missing
@@ -28,7 +34,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deb icon run program test test-sine test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
+.PHONY: deb icon run program web bench-web screenshot-web test test-sine test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
 # The program alone, in a build of its own, so that the test build keeps
 # its configuration.
@@ -38,6 +44,20 @@ run: program
 program: deps
 	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
 	cmake --build $(RUNBUILD) -j $(JOBS)
+
+# The page, in $(WEBBUILD)/: index.html with ripples.js and the module
+# (ripples_core.js, ripples_core.wasm) to serve, and ripples.html, the same
+# page in one file that also works opened from disk. Its CMake build is in
+# $(WEBBUILD)/cmake.
+web:
+	$(call install_missing,$(WEB_PACKAGES))
+	$(EMENV) emcmake cmake -S . -B $(WEBBUILD)/cmake -DCMAKE_BUILD_TYPE=Release -DRIPPLES_WEB_DIR=$(CURDIR)/$(WEBBUILD)
+	$(EMENV) cmake --build $(WEBBUILD)/cmake -j $(JOBS)
+
+# The page's frame rate and cost in headless Chromium for 1, 5 and 15
+# waves, beside the native renderer's.
+bench-web: web configure
+	python3 bench/web.py $(WEBBUILD) $(BUILD)
 
 # The lint, everything, then everything again with the sanitizers (less
 # the rate checks, which they slow down), then a short fuzzing run over the
@@ -124,6 +144,10 @@ deb:
 	    dpkg-buildpackage -b -us -uc
 	cp $(DEBBUILD)/ripples_*.deb .
 
+# The picture of the page for the README, docs/web.png, from headless Chromium.
+screenshot-web: web
+	python3 tools/web_screenshot.py $(WEBBUILD)
+
 # The icons in data/icons/, from a frame of the real program under Xvfb.
 icon: configure
 	python3 tools/icon.py $(BUILD)/ripples
@@ -133,11 +157,12 @@ install: program
 
 # Formatting, clang-tidy and cppcheck over the program's sources.
 lint: configure
-	clang-format --dry-run -Werror src/*/*.cpp src/*/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
+	clang-format --dry-run -Werror src/*/*.cpp src/*/*.h web/*.cpp web/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
 	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/*/*.cpp
+	clang-tidy --quiet --warnings-as-errors='*' web/*.cpp -- -std=c++20 -I src/core # built by emcc, not in $(BUILD)
 	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
 	    --enable=warning,style,performance,portability \
-	    -I src/core -I src/desktop src/*/*.cpp
+	    -I src/core -I src/desktop src/*/*.cpp web/*.cpp
 
 configure: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=ON
@@ -158,4 +183,4 @@ configure-fuzz: test-deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) build-cross
+	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-cross

@@ -138,9 +138,10 @@ TEST(KernelChoice, FastestKernelTheProcessorHas)
         CpuFeatures cpu;
         Kernel kernel;
     } cases[] = {
-        {"none", {false, false}, Kernel::waves},
-        {"ssse3_only", {true, false}, Kernel::ssse3},
-        {"ssse3_and_avx2", {true, true}, Kernel::avx2},
+        {"none", {false, false, false}, Kernel::waves},
+        {"ssse3_only", {true, false, false}, Kernel::ssse3},
+        {"ssse3_and_avx2", {true, true, false}, Kernel::avx2},
+        {"webassembly_simd128", {false, false, true}, Kernel::simd128},
     };
     for (const auto &c : cases)
         EXPECT_EQ(int(kernel_for(c.cpu)), int(c.kernel)) << c.name;
@@ -150,7 +151,7 @@ TEST(KernelChoice, FastestKernelTheProcessorHas)
 // leaf 1, AVX2 in leaf 7, usable only if the system saves the AVX state.
 TEST(KernelChoice, FeaturesAreThisProcessors)
 {
-    CpuFeatures want{false, false};
+    CpuFeatures want{false, false, false};
 #if defined(__x86_64__) || defined(__i386__)
     unsigned a = 0, b = 0, c = 0, d = 0;
     ASSERT_TRUE(__get_cpuid(1, &a, &b, &c, &d));
@@ -161,6 +162,7 @@ TEST(KernelChoice, FeaturesAreThisProcessors)
     const CpuFeatures got = this_cpu();
     EXPECT_EQ(got.ssse3, want.ssse3);
     EXPECT_EQ(got.avx2, want.avx2);
+    EXPECT_EQ(got.simd128, want.simd128);
     EXPECT_EQ(int(best_kernel()), int(kernel_for(want)));
 }
 

@@ -1,19 +1,40 @@
 // The console dialogue that fills the wave table.
 #include "dialogue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 #include "waves.h"
 
-// A failed conversion stores nothing: the destination keeps its zero, and
-// the offending character stays unread for the next question.
-// A count beyond the int range saturates instead of wrapping round (read
-// as int, 4294967297 would become 1), so that it meets the wave cap.
+// "%d" read character by character as scanf reads it: blanks skipped, an
+// optional sign, then the digits; the first character that cannot continue
+// the number stays unread for the next question. A failed conversion stores
+// nothing: the destination keeps its zero. A count beyond the int range
+// saturates instead of wrapping round (read as int, 4294967297 would become
+// 1), so that it meets the wave cap. C libraries differ there (musl wraps a
+// long round, and long is 32 bits on some targets), so the digits are
+// summed here, saturating, rather than by fscanf.
 static void read_int(FILE *in, int *dst)
 {
-    long v = 0;
-    if (fscanf(in, "%ld", &v) == 1) // NOLINT(cert-err34-c): formatted input is the dialogue's own
-        *dst = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    constexpr long long beyond = 1LL + INT_MAX; // the magnitude of INT_MIN
+    int c = getc(in);
+    while (isspace(c))
+        c = getc(in);
+    const bool negative = c == '-';
+    if (c == '-' || c == '+')
+        c = getc(in); // a sign with no digit after it is taken all the same, as by scanf
+    if (!isdigit(c)) {
+        if (c != EOF)
+            ungetc(c, in);
+        return;
+    }
+    long long v = 0;
+    for (; isdigit(c); c = getc(in))
+        v = std::min(v * 10 + (c - '0'), beyond);
+    if (c != EOF)
+        ungetc(c, in);
+    *dst = negative ? static_cast<int>(-v) : static_cast<int>(std::min(v, beyond - 1));
 }
 
 static void read_float(FILE *in, float *dst)

@@ -33,6 +33,11 @@
 #include <immintrin.h>
 #define RIPPLES_X86 1
 #endif
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+
+#include <cstring>
+#endif
 
 #include "waves.h"
 
@@ -222,8 +227,62 @@ __attribute__((target("avx2"))) void sum_block_avx2(int16_t *hts, int block)
 }
 #endif
 
-// Only x86 processors have lane kernels; elsewhere best_kernel() never
-// names one, so the renderer does not come here.
+#ifdef __wasm_simd128__
+// The SSSE3 kernel in WebAssembly's SIMD128, which has the same byte
+// shuffle (i8x16.swizzle: a lane picks byte 0-15 of the window) but no
+// sign instruction.
+
+// One wave's term (step 4) on eight lanes: the magnitude cut to a multiple
+// of 4, then the sign put back by (a ^ s) - s, with s all ones in the lanes
+// where m is negative: that negates a there and leaves it elsewhere.
+v128_t lane_step8_wasm(v128_t ht4, v128_t code)
+{
+    const v128_t m = wasm_i16x8_add(ht4, code);
+    const v128_t a = wasm_v128_and(wasm_i16x8_abs(m), wasm_i16x8_splat(~3));
+    const v128_t s = wasm_i16x8_shr(m, 15);
+    return wasm_i16x8_sub(wasm_v128_xor(a, s), s);
+}
+
+// A tile's two left or two right columns: four rows of each, 4 x ht to ht.
+void store_columns_wasm(int16_t *column, v128_t ht4)
+{
+    const v128_t ht = wasm_i16x8_shr(ht4, 2); // exact: ht4 is a multiple of 4
+    const int64_t first = wasm_i64x2_extract_lane(ht, 0), second = wasm_i64x2_extract_lane(ht, 1);
+    std::memcpy(column, &first, sizeof first);
+    std::memcpy(column + scrh, &second, sizeof second);
+}
+
+void sum_block_simd128(int16_t *hts, int block)
+{
+    v128_t left[blocktiles], right[blocktiles]; // a tile's first two columns, and its last two
+    for (int j = 0; j < blocktiles; j++)
+        left[j] = right[j] = wasm_i16x8_splat(0);
+    for (int q = 0; q < nolines; q++) {
+        const uint16_t *base = tilebase[tile_entry(block, q)];
+        const uint8_t *pick = tilepick[tile_entry(block, q)];
+        for (int j = 0; j < blocktiles; j++) {
+            const v128_t w = wasm_v128_load(codes_at_offset[q] + base[j]);
+            const v128_t low = wasm_v128_load(pick + j * tilelen); // byte 2r of each lane's code
+            const v128_t high = wasm_i8x16_add(low, wasm_i8x16_splat(1));
+            const v128_t first =
+                wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            const v128_t last =
+                wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            left[j] = lane_step8_wasm(left[j], wasm_i8x16_swizzle(w, first));
+            right[j] = lane_step8_wasm(right[j], wasm_i8x16_swizzle(w, last));
+        }
+    }
+    for (int j = 0; j < blocktiles; j++) {
+        int16_t *origin = hts + tile_first_pixel(block * blocktiles + j);
+        store_columns_wasm(origin, left[j]);
+        store_columns_wasm(origin + 2 * scrh, right[j]);
+    }
+}
+#endif
+
+// Only x86 processors and WebAssembly modules built with SIMD128 have lane
+// kernels; elsewhere best_kernel() never names one, so the renderer does
+// not come here.
 void sum_block(int16_t *hts, int block, Kernel kernel)
 {
 #ifdef RIPPLES_X86
@@ -231,6 +290,9 @@ void sum_block(int16_t *hts, int block, Kernel kernel)
         sum_block_avx2(hts, block);
     else
         sum_block_ssse3(hts, block);
+#elif defined(__wasm_simd128__)
+    (void)kernel;
+    sum_block_simd128(hts, block);
 #else
     (void)hts, (void)block, (void)kernel;
 #endif

@@ -8,7 +8,7 @@ static const long long ns_per_s = 1000000000LL;
 timespec next_tick(const timespec &origin, const timespec &now)
 {
     const long long since = (now.tv_sec - origin.tv_sec) * ns_per_s + (now.tv_nsec - origin.tv_nsec);
-    const long long due = (since / refresh_ns + 1) * refresh_ns;
+    const long long due = (tick_at(since) + 1) * refresh_ns;
     timespec until = origin;
     until.tv_sec += static_cast<time_t>(due / ns_per_s);
     until.tv_nsec += static_cast<long>(due % ns_per_s);

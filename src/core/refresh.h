@@ -6,6 +6,12 @@
 
 constexpr long refresh_ns = 1000000000L / 70;
 
+// The number of the grid's last tick at `since_ns` after its start.
+inline long long tick_at(long long since_ns)
+{
+    return since_ns / refresh_ns;
+}
+
 // The first tick of the grid that starts at `origin` after `now`.
 timespec next_tick(const timespec &origin, const timespec &now);
 

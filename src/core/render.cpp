@@ -105,6 +105,8 @@ void render_waves(int16_t *hts)
 
 Kernel kernel_for(CpuFeatures cpu)
 {
+    if (cpu.simd128)
+        return Kernel::simd128;
     if (cpu.avx2)
         return Kernel::avx2;
     if (cpu.ssse3)
@@ -115,9 +117,11 @@ Kernel kernel_for(CpuFeatures cpu)
 CpuFeatures this_cpu()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    return {__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0};
+    return {__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0, false};
+#elif defined(__wasm_simd128__)
+    return {false, false, true};
 #else
-    return {false, false};
+    return {false, false, false};
 #endif
 }
 

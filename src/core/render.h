@@ -10,13 +10,15 @@ constexpr int foldreach = 2048;
 
 // How render_fast sums, slowest to fastest: wave by wave through the folded
 // table, or in 16-bit lanes with one of the vector kernels; the processor
-// decides which of them can run.
-enum class Kernel { waves, ssse3, avx2 };
+// decides which of them can run. On WebAssembly the lanes take SIMD128,
+// where the module is built with it.
+enum class Kernel { waves, ssse3, avx2, simd128 };
 extern Kernel lane_kernel; // the way render_fast takes
 
-// The vector extensions the kernels need.
+// The vector extensions the kernels need. SIMD128 is the module's own: a
+// WebAssembly module built with it loads only where the browser has it.
 struct CpuFeatures {
-    bool ssse3, avx2;
+    bool ssse3, avx2, simd128;
 };
 Kernel kernel_for(CpuFeatures cpu); // the fastest way a processor with these features runs
 CpuFeatures this_cpu();             // what this processor reports

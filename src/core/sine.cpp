@@ -73,10 +73,10 @@
 // the test still decides all but about 2^-22 of such arguments.
 #include "sine.h"
 
-#include <bit>
 #include <cstdint>
 #include <iterator>
 
+#include "bit_copy.h"
 #include "sine_exact.h"
 
 namespace {
@@ -319,13 +319,13 @@ uint64_t bits53(const uint32_t *n, int low) // bits low .. low + 52
 
 double pow2(int n) // 2^n, for -1022 <= n <= 1023
 {
-    return std::bit_cast<double>(uint64_t(n + 1023) << 52);
+    return bit_copy<double>(uint64_t(n + 1023) << 52);
 }
 
 // Step 4.
 Reduced payne_hanek(double ax)
 {
-    const uint64_t bits = std::bit_cast<uint64_t>(ax);
+    const uint64_t bits = bit_copy<uint64_t>(ax);
     const int e = int(bits >> 52) - 1075;
     const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
 
@@ -379,7 +379,7 @@ Reduced payne_hanek(double ax)
 bool rounds_to_hi(dd v, double err)
 {
     const double ahi = v.hi < 0 ? -v.hi : v.hi;
-    const uint64_t bits = std::bit_cast<uint64_t>(ahi);
+    const uint64_t bits = bit_copy<uint64_t>(ahi);
     if (bits >> 52 < 128) // far below any sine past step 1
         return false;
     const double ulp = pow2(int(bits >> 52) - 1075);

@@ -35,10 +35,11 @@
 //     the unit halves with each bit).
 #include "sine_exact.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "bit_copy.h"
 
 namespace {
 
@@ -51,9 +52,19 @@ void trim(Big &a)
         a.pop_back();
 }
 
+// The bits of w up to its highest one: std::bit_width, which the C++
+// library of Debian's emscripten (3.1.6) does not have.
+int bit_width32(uint32_t w)
+{
+    int n = 0;
+    for (; w != 0; w >>= 1)
+        n++;
+    return n;
+}
+
 int bitlen(const Big &a)
 {
-    return a.empty() ? 0 : 32 * int(a.size() - 1) + (32 - std::countl_zero(a.back()));
+    return a.empty() ? 0 : 32 * int(a.size() - 1) + bit_width32(a.back());
 }
 
 bool bit(const Big &a, int i)
@@ -236,7 +247,7 @@ double to_double(const Big &v, int p)
         rest = bit(v, i);
     if (bit(v, low - 1) && (rest || (m & 1)))
         m++;
-    const double scale = std::bit_cast<double>(uint64_t(low - p + 1023) << 52);
+    const double scale = bit_copy<double>(uint64_t(low - p + 1023) << 52);
     return double(m) * scale;
 }
 
@@ -249,7 +260,7 @@ double sine_exact(double x)
         return x - x;
     if (ax < 0x1p-26) // sine.cpp, step 1
         return x;
-    const uint64_t bits = std::bit_cast<uint64_t>(ax);
+    const uint64_t bits = bit_copy<uint64_t>(ax);
     const int e = int(bits >> 52) - 1075;
     const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
     for (int p = 128;; p *= 2) {
