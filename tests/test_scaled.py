@@ -18,6 +18,7 @@ import harness
 from harness import Ripples, Xvfb, wait_until
 from model import Wave, frames_matching
 from test_desktops import Openbox, Weston, XorgDummy, children, needs, send_key, stop_process
+from grab_keyboard import keyboard_free
 from wm_close import close_window
 
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
@@ -237,6 +238,37 @@ class FullScreen(unittest.TestCase):
                 x.stop()
 
 
+    def test_stopped_it_gives_back_the_keyboard_and_comes_back_as_it_was(self):
+        """A stop lets go of the keyboard and takes the picture off the
+        screen; SIGCONT brings back the full screen it stopped in (also one
+        reached by Alt+Enter from a window) at the same paused frame."""
+        for args, switched in (([], False), (["--window"], True)):
+            with self.subTest(args=args):
+                x = Xvfb("1920x1080x24")
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+                if switched:
+                    window = viewable_size(x, "1280x800")
+                    x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                    key_chord(x, "alt+Return")
+                read = lambda: scaled_picture(*grab(x), 160, 40, 5, 5)  # noqa: E731
+                drawn(read)
+                key_chord(x, "p")
+                paused = still(read)
+                self.assertFalse(keyboard_free(x.display), "the full screen does not hold the keyboard")
+                r.proc.send_signal(signal.SIGTSTP)
+                wait_until(lambda: harness.proc_stat(r.proc.pid)[0] == "T", 10, "ripples did not stop")
+                self.assertTrue(keyboard_free(x.display), "the stopped program holds the keyboard")
+                self.assertFalse(any(grab(x)[0]), "the stopped program's picture is still on the screen")
+                r.proc.send_signal(signal.SIGCONT)
+                self.assertEqual(still(read), paused, "continued, not the same full screen, frame, or pause")
+                self.assertFalse(keyboard_free(x.display), "continued, the full screen does not hold the keyboard")
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                x.stop()
+
+
 class Window(unittest.TestCase):
     """--window: the largest whole scale inside 90 % of the screen."""
 
@@ -267,6 +299,32 @@ class Window(unittest.TestCase):
                     self.assertEqual(r.wait(timeout=20), 0)
                 else:
                     self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                x.stop()
+
+
+class Configuration(unittest.TestCase):
+    """An Allegro configuration that names a driver is followed at the scaled
+    size: a plain window at a window's size, or Allegro's own full screen
+    without its switch of the mode."""
+
+    def test_named_driver_at_the_scaled_size(self):
+        cases = (("gfx_card = XWIN", "1280x800", 0, 0, 4), ("gfx_card = XWFS", "1600x1000", 160, 40, 5))
+        for line, size, left, top, k in cases:
+            with self.subTest(line):
+                x = Xvfb("1920x1080x24")
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=[], allegro_config="[graphics]\n%s\n" % line)
+                self.addCleanup(r.stop)
+                window = viewable_size(x, size)
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                target = window if left == 0 else "root"
+                read = lambda: scaled_picture(*grab(x, target), left, top, k, k)  # noqa: E731
+                drawn(read)
+                key_chord(x, "p")
+                shown = still(read)
+                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+                self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
                 x.stop()
 

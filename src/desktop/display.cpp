@@ -260,6 +260,13 @@ bool switch_presentation()
     return true;
 }
 
+// The presentation on screen before a stop gave it back, set again.
+bool retake_display()
+{
+    const bool set = scaled_picture ? set_scaled_mode(showing) : set_own_mode(showing, true);
+    return set && make_pages();
+}
+
 // Show the page just drawn and hand the other one to the next frame.
 // On X11 scroll_screen moves the window at once, so the wait for the
 // refresh follows it here.

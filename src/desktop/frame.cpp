@@ -60,6 +60,15 @@ static bool switch_asked()
     return (key[KEY_ENTER] && (key_shifts & KB_ALT_FLAG)) || key[KEY_F11];
 }
 
+// The frame at the scale in force, into the page on screen.
+static void draw_in_view(BITMAP *page)
+{
+    if (scaled_picture)
+        draw_scaled_frame_in_view(page, picture_scale);
+    else
+        draw_frame_in_view(page);
+}
+
 void frame_loop()
 {
     bool first = true; // drawn into page1 while it is on screen
@@ -70,7 +79,7 @@ void frame_loop()
             // The screen is new after the stop: show the frame it stopped
             // at, then go on from there.
             suspend_run();
-            draw_frame_in_view(active_page);
+            draw_in_view(active_page);
             flip_pages();
             continue;
         }
@@ -89,10 +98,7 @@ void frame_loop()
         // view would cost a pass over the X image and show nothing.
         if (first) {
             clear(active_page);
-            if (scaled_picture)
-                draw_scaled_frame_in_view(active_page, picture_scale);
-            else
-                draw_frame_in_view(active_page);
+            draw_in_view(active_page);
         } else if (scaled_picture) {
             draw_scaled_frame(active_page, picture_scale);
         } else {

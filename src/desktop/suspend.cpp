@@ -24,7 +24,7 @@ void suspend_run()
     page1 = page2 = active_page = nullptr;
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     stop_by_signal();
-    if (!display_setup()) {
+    if (!retake_display()) {
         fprintf(stderr, "ripples: cannot take the screen again after the stop: %s\n", allegro_error);
         exit(1);
     }
