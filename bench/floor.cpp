@@ -4,6 +4,7 @@
 #include <allegro.h>
 
 #include "display.h"
+#include "options.h"
 #include "waves.h"
 
 int main()
@@ -12,6 +13,9 @@ int main()
         return 1;
     install_timer();
     install_keyboard();
+    Options one_to_one; // Allegro's own 320 x 200 mode, as ripples --scale 1
+    one_to_one.scale = 1;
+    choose_display(one_to_one);
     if (!display_setup())
         return 1;
     while (!key[KEY_ESC] && !close_requested) {
