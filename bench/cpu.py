@@ -119,7 +119,11 @@ class Shown:
         self.proc.stdin.write(run.answers.encode())
         self.proc.stdin.close()
         self.started = time.monotonic()
-        self.window = harness.wait_until(self.viewable, 30, "%s showed no window" % run.name, every=0.05)
+        try:
+            self.window = harness.wait_until(self.viewable, 30, "%s showed no window" % run.name, every=0.05)
+        except AssertionError:
+            self.stop_process()
+            raise
         # Without a window manager the keyboard follows the pointer.
         x.run("xdotool", "mousemove", "--window", self.window, "10", "10")
 
@@ -165,6 +169,9 @@ class Shown:
         deadline = time.monotonic() + 10
         while self.proc.poll() is None and time.monotonic() < deadline:
             harness.press(self.x, "Escape")
+        self.stop_process()
+
+    def stop_process(self):
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
