@@ -246,7 +246,8 @@ class FullScreen(unittest.TestCase):
             with self.subTest(args=args):
                 x = Xvfb("1920x1080x24")
                 self.addCleanup(x.stop)
-                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                # A group of its own: a stop of an orphaned group is dropped.
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args, process_group=0)
                 self.addCleanup(r.stop)
                 if switched:
                     window = viewable_size(x, "1280x800")
