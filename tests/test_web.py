@@ -209,6 +209,15 @@ class Dialogue(PageTest):
                               self.page(fragment=address(stdin)), ready=IS_PICTURE)
                     self.check_waves(kind, waves)
 
+    def test_the_link_gives_back_each_float_as_stored(self):
+        """Floats whose shortest form takes all nine significant digits (small
+        ones, which no fixed form with fewer decimals gives back), the least
+        subnormal, the least normal and the largest finite one."""
+        numbers = ["1.00000012", "3.14159274", "0.1", "1e-45", "16777215",
+                   "-1.17549435e-38", "0.000112088994", "3.40282347e38", "1.38144115e-30", "123456.789"]
+        self.open(self.page(fragment=address("2 " + " ".join(numbers))), ready=IS_PICTURE)
+        self.check_waves("frame", [tuple(map(float, numbers[:5])), tuple(map(float, numbers[5:]))])
+
     def test_the_address_cannot_run_script(self):
         for text in ['<img src=x onerror="window.pwned=1">', "1 50 5 2 160 100<script>window.pwned=1</script>",
                      '"><svg onload=window.pwned=1>', "javascript:window.pwned=1", "%E0%A4%A", "%00%FF%"]:
