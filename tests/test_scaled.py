@@ -179,7 +179,7 @@ def drawn(read, timeout=20):
     attempt = settled(read)
     try:
         return wait_until(lambda: (lambda g: (g,) if g and any(g) else None)(attempt()), timeout,
-                          "the picture stayed black", every=0)[0]
+                          "no picture passed the checks, or it stayed black", every=0)[0]
     except AssertionError as e:
         raise AssertionError("%s (last seen: %s)" % (e, getattr(settled, "complaint", "-"))) from None
 
