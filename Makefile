@@ -15,7 +15,7 @@ TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
                  clang-format clang-tidy cppcheck man-db libmpfr-dev \
                  dpkg-dev debhelper lintian desktop-file-utils appstream \
-                 weston xwayland sway mutter dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils \
+                 weston xwayland sway mutter kwin-wayland dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils \
                  emscripten chromium
 WEB_PACKAGES := cmake make emscripten
 # Debian's emscripten finds its node modules (acorn) only through NODE_PATH

@@ -72,6 +72,20 @@ class StopAtTimeout:
         return False
 
 
+def same_picture(got, want, what):
+    """Two pictures of grey levels, column by column, the same; else an
+    AssertionError naming what differs and where first (assertEqual would
+    work out a diff of 64,000 items, which takes minutes)."""
+    if got == want:
+        return
+    if len(got) != len(want):
+        raise AssertionError("%s: %d pixels against %d" % (what, len(got), len(want)))
+    differ = [i for i in range(len(got)) if got[i] != want[i]]
+    first = differ[0]
+    raise AssertionError("%s: %d pixels differ, the first at %d,%d (%r, not %r)" %
+                         (what, len(differ), first // 200, first % 200, got[first], want[first]))
+
+
 def run_command(args, what=None, timeout=COMMAND_SECONDS, **kw):
     """subprocess.run with a deadline, failing with the command's name when
     it does not end by then."""

@@ -8,6 +8,7 @@ import ctypes
 import ctypes.util
 import os
 import re
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -263,7 +264,7 @@ class FullScreen(unittest.TestCase):
                 self.assertTrue(keyboard_free(x.display), "the stopped program holds the keyboard")
                 self.assertFalse(any(grab(x)[0]), "the stopped program's picture is still on the screen")
                 r.proc.send_signal(signal.SIGCONT)
-                self.assertEqual(still(read), paused, "continued, not the same full screen, frame, or pause")
+                harness.same_picture(still(read), paused, "continued, not the same full screen, frame, or pause")
                 self.assertFalse(keyboard_free(x.display), "continued, the full screen does not hold the keyboard")
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
@@ -356,11 +357,11 @@ class Switch(unittest.TestCase):
                     x.run("xdotool", "mousemove", "--window", window, "10", "10")
                     in_window = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
                     drawn(in_window)
-                    self.assertEqual(still(in_window), shown, "the window shows another frame")
+                    harness.same_picture(still(in_window), shown, "the window shows another frame")
                     key_chord(x, chord)
                     viewable_size(x, "1600x1000")
                     drawn(full)
-                    self.assertEqual(still(full), shown, "the full screen shows another frame")
+                    harness.same_picture(still(full), shown, "the full screen shows another frame")
                     key_chord(x, "p")  # and it runs on
                     wait_until(lambda: settled(full)() not in (None, shown), 10, "the rings did not move again")
                     self.assertEqual(current_mode(x), before)
@@ -535,20 +536,102 @@ class Mutter:
         self.dir.cleanup()
 
 
+class Kwin:
+    """kwin (KDE's compositor) on its virtual backend with Xwayland, in a D-Bus
+    session and directories of its own. The installed kwin_wayland carries a
+    file capability a container cannot grant; a copy without it runs. kwin
+    names no display in its log: the script it starts writes it out. Like an
+    X server object."""
+
+    def __init__(self, width=1920, height=1080):
+        needs("kwin_wayland", "dbus-run-session", "Xwayland")
+        self.dir = tempfile.TemporaryDirectory()
+        runtime = os.path.join(self.dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.binary = binary = os.path.join(self.dir.name, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)  # without the capability
+        said = os.path.join(self.dir.name, "display")
+        script = os.path.join(self.dir.name, "started")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\necho "$DISPLAY" > %s.part && mv %s.part %s\n' % (said, said, said))
+        os.chmod(script, 0o755)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime)
+        self.log = open(os.path.join(self.dir.name, "kwin.log"), "w")
+        self.proc = subprocess.Popen(["dbus-run-session", "--", binary, "--virtual", "--xwayland",
+                                      "--width", str(width), "--height", str(height),
+                                      "--socket", "ripples-test-%d" % os.getpid(), "--no-lockscreen",
+                                      "--no-global-shortcuts", script],
+                                     env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+        def started():
+            if self.proc.poll() is not None:
+                return "ended"
+            if not os.path.exists(said):
+                return None
+            with open(said) as f:
+                return f.read().strip() or None
+        try:
+            found = wait_until(started, 30, "kwin started no Xwayland")
+        except AssertionError:
+            found = "silent"
+        if found in ("ended", "silent"):
+            self.stop()
+            raise unittest.SkipTest("kwin with Xwayland cannot start here (%s)" % found)
+        self.display = found
+        self.env = dict(env, DISPLAY=self.display)
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
+                   "kwin's X window manager did not come up")
+
+    def run(self, *args, **kw):
+        return harness.run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def stop(self):
+        # As with mutter: end kwin (its Xwayland ends with it), and the
+        # session ends with it.
+        for pid, line in children(self.proc.pid):
+            if line is not None and line.startswith(self.binary.encode() + b"\0"):
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        stop_process(self.proc)
+        self.log.close()
+        self.dir.cleanup()
+
+
+COMPOSITORS = (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080)), ("mutter", Mutter, (1920, 1080)),
+               ("kwin", Kwin, (1920, 1080)))
+
+
+def compositor(test, server):
+    """The compositor started, or the test skipped where it cannot start."""
+    try:
+        x = server()
+    except unittest.SkipTest as e:
+        test.skipTest(str(e))
+    test.addCleanup(x.stop)
+    return x
+
+
+def sized(x, window, size):
+    """The window once it has this size."""
+    wait_until(lambda: (settled(grab)(x, window) or (0, 0, 0))[1:] == size, 20, "the window is not %dx%d" % size)
+
+
 class Compositors(unittest.TestCase):
-    """weston, sway and mutter with Xwayland: by default the window, sized to the
-    screen; with --fullscreen the full screen the window manager grants.
-    Exact pictures, with P and Esc sent to the window."""
+    """weston, sway, mutter and kwin with Xwayland: by default the window,
+    sized to the screen; with --fullscreen the full screen the window manager
+    grants. Exact pictures, with P, Esc and Alt+Enter sent to the window."""
 
     def test_window_and_full_screen_with_the_keys(self):
-        cases = (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080)), ("mutter", Mutter, (1920, 1080)))
-        for (name, server, (w, h)), args in [(c, a) for c in cases for a in ([], ["--fullscreen"])]:
+        for (name, server, (w, h)), args in [(c, a) for c in COMPOSITORS for a in ([], ["--fullscreen"])]:
             with self.subTest(name, args=args):
-                try:
-                    x = server()
-                except unittest.SkipTest as e:
-                    self.skipTest(str(e))
-                self.addCleanup(x.stop)
+                x = compositor(self, server)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
                 self.addCleanup(r.stop)
                 window = window_named_ripples(x)
@@ -558,8 +641,7 @@ class Compositors(unittest.TestCase):
                 else:
                     kx = ky = min(9 * w // 3200, 9 * h // 2000)
                     size = (320 * kx, 200 * ky)
-                wait_until(lambda: (settled(grab)(x, window) or (0, 0, 0))[1:] == size, 20,
-                           "the window is not %dx%d" % size)
+                sized(x, window, size)
                 left, top = centred(size[0], size[1], kx, ky)
                 read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
                 drawn(read)
@@ -567,6 +649,38 @@ class Compositors(unittest.TestCase):
                 shown = still(read)
                 self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
                 wait_until(lambda: send_key(x, window, "Escape") or r.proc.poll() is not None, 20,
+                           "Esc sent to the window did not end ripples", every=0.2)
+                self.assertEqual(r.wait(timeout=5), 0)
+                self.assertEqual(r.stderr(), "")
+                r.stop()
+                x.stop()
+
+    def test_alt_enter_both_ways_keeps_the_paused_frame_in_the_middle(self):
+        """Leaving the full screen, a window manager may report the size it
+        gives back after the window has its own: the picture must still sit
+        in the window's middle."""
+        for name, server, (w, h) in COMPOSITORS:
+            with self.subTest(name):
+                x = compositor(self, server)
+                k_full, k_window = min(w // 320, h // 200), min(9 * w // 3200, 9 * h // 2000)
+                full = (w, h) + centred(w, h, k_full, k_full) + (k_full, k_full)
+                window = (320 * k_window, 200 * k_window, 0, 0, k_window, k_window)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+                self.addCleanup(r.stop)
+                shown = window_named_ripples(x)
+                paused = None
+                for fw, fh, left, top, kx, ky in (full, window, full, window):
+                    sized(x, shown, (fw, fh))
+                    read = lambda: scaled_picture(*grab(x, shown), left, top, kx, ky)  # noqa: E731
+                    if paused is None:
+                        drawn(read)
+                        send_key(x, shown, "p")
+                        paused = still(read)
+                        self.assertTrue(frames_matching(WAVES, paused, r.frame_bound()), "the paused picture is no frame")
+                    else:
+                        harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % (fw, fh))
+                    send_key(x, shown, "alt+Return")
+                wait_until(lambda: send_key(x, shown, "Escape") or r.proc.poll() is not None, 20,
                            "Esc sent to the window did not end ripples", every=0.2)
                 self.assertEqual(r.wait(timeout=5), 0)
                 self.assertEqual(r.stderr(), "")

@@ -42,7 +42,7 @@ class Screen(unittest.TestCase):
                 r = start(self, waves)
                 shown, frames = paused_frame(r, waves)
                 self.assertTrue(frames, "the picture is no frame of these waves")
-                self.assertEqual(r.grey(), shown, "a paused picture must stand still")
+                harness.same_picture(r.grey(), shown, "a paused picture must stand still")
                 r.press("p")
                 r.wait_until_moving(shown)  # after P the rings move again
                 again, later = paused_frame(r, waves)

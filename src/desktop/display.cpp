@@ -200,6 +200,7 @@ static bool set_scaled_mode(Presentation presentation)
             return false;
     }
     showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
+    settle_picture_place();
     return true;
 }
 

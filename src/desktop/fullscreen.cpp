@@ -167,23 +167,40 @@ void unmark_fullscreen()
     XUNLOCK();
 }
 
+// Passes of the handler below left to look at the window's size without an
+// event saying it changed.
+static std::atomic<int> unsettled_passes;
+
 // Allegro reads its events in its own thread and passes over ConfigureNotify;
 // this handler, run there in its place, takes those of the managed window
 // first. It runs with Allegro's X lock held.
+//
+// An event's size may be gone already (kwin, leaving the full screen, gives
+// back the size the window was mapped at after the program has set its
+// own), and the event of the last size may never come here: Allegro's mode
+// set takes the events it waits through. So the picture is centred in the
+// size the window has now, on every event, and on every pass for a while
+// after a mode set.
 static void centre_then_handle_input()
 {
     XEvent e;
     bool moved = false;
-    int w = 0, h = 0;
-    while (XCheckTypedWindowEvent(_xwin.display, _xwin.wm_window, ConfigureNotify, &e)) {
-        w = e.xconfigure.width;
-        h = e.xconfigure.height;
+    while (XCheckTypedWindowEvent(_xwin.display, _xwin.wm_window, ConfigureNotify, &e))
+        moved = true;
+    if (unsettled_passes > 0) {
+        unsettled_passes--;
         moved = true;
     }
     // Allegro's own full-screen window centres the picture itself.
-    if (moved && _xwin.fs_window == None)
-        centre_picture(w, h);
+    XWindowAttributes a;
+    if (moved && _xwin.fs_window == None && XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
+        centre_picture(a.width, a.height);
     _xwin_private_handle_input();
+}
+
+void settle_picture_place()
+{
+    unsettled_passes = 100; // a second of 10 ms passes
 }
 
 void keep_picture_centred()

@@ -21,3 +21,4 @@ void unmark_fullscreen(); // back to a plain window, before the next mode is set
 // Keep Allegro's picture window in the middle of the window the window
 // manager sizes (the whole screen, or a tile), black around it.
 void keep_picture_centred();
+void settle_picture_place(); // after a mode set: the window manager may still be sizing the window
