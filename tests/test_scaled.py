@@ -370,6 +370,32 @@ class Switch(unittest.TestCase):
                     x.stop()
 
 
+def xwayland_display(server, name, started):
+    """What started() gives once the compositor has started its Xwayland;
+    the compositor stopped and the test skipped where it cannot start here."""
+    def waited():
+        return "ended" if server.proc.poll() is not None else started()
+    try:
+        found = wait_until(waited, 30, "%s started no Xwayland" % name)
+    except AssertionError:
+        found = "silent"
+    if found in ("ended", "silent"):
+        server.stop()
+        raise unittest.SkipTest("%s with Xwayland cannot start here (%s)" % (name, found))
+    return found
+
+
+def logged(path, pattern):
+    """The first match of a pattern in a log written so far, or None."""
+    with open(path, errors="replace") as f:
+        return re.search(pattern, f.read())
+
+
+def window_manager_up(server, name):
+    wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in server.run("xprop", "-root").stdout, 30,
+               "%s's X window manager did not come up" % name)
+
+
 class Sway:
     """sway on its headless backend with Xwayland, run as nobody (it will not
     run as root), in directories of its own. Like an X server object."""
@@ -397,20 +423,8 @@ class Sway:
         self.proc = subprocess.Popen(nobody + ["env"] + ["%s=%s" % kv for kv in env.items()] +
                                      ["sway", "-d", "-c", config], stdout=subprocess.DEVNULL, stderr=self.log)
 
-        def started():
-            if self.proc.poll() is not None:
-                return "ended"
-            with open(log, errors="replace") as f:
-                m = re.search(r"Starting Xwayland on (:\d+)", f.read())
-            return m.group(1) if m else None
-        try:
-            found = wait_until(started, 30, "sway started no Xwayland")
-        except AssertionError:
-            found = "silent"
-        if found in ("ended", "silent"):
-            self.stop()
-            raise unittest.SkipTest("sway with Xwayland cannot start here (%s)" % found)
-        self.display = found
+        found = xwayland_display(self, "sway", lambda: logged(log, r"Starting Xwayland on (:\d+)"))
+        self.display = found.group(1)
         user_env = dict(env, DISPLAY=self.display)
         wait_until(lambda: subprocess.run(nobody + ["env", "DISPLAY=" + self.display, "xhost",
                                                     "+SI:localuser:%s" % os.environ.get("USER", "root")],
@@ -418,8 +432,7 @@ class Sway:
                    "sway's Xwayland takes no clients")
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.pop("WAYLAND_DISPLAY", None)
-        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
-                   "sway's X window manager did not come up")
+        window_manager_up(self, "sway")
 
     def run(self, *args, **kw):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
@@ -478,9 +491,36 @@ class Fallback(unittest.TestCase):
         self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
 
 
-class Mutter:
+class InSession:
+    """A compositor run in a D-Bus session of its own (.proc), its command
+    line starting with .command. Like an X server object."""
+
+    def run(self, *args, **kw):
+        return harness.run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def stop(self):
+        # dbus-run-session leaves its command running when it is ended: end
+        # the compositor (which ends its Xwayland), and the session ends with it.
+        for pid, line in children(self.proc.pid):
+            if line is not None and line.startswith(self.command + b"\0"):
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        stop_process(self.proc)
+        self.log.close()
+        self.dir.cleanup()
+
+
+class Mutter(InSession):
     """mutter (GNOME's compositor) headless with Xwayland, in a D-Bus session
-    and a runtime directory of its own. Like an X server object."""
+    and a runtime directory of its own."""
+
+    command = b"mutter"
 
     def __init__(self, width=1920, height=1080):
         needs("mutter", "dbus-run-session", "Xwayland")
@@ -497,58 +537,27 @@ class Mutter:
                                      env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
         def started():
-            if self.proc.poll() is not None:
-                return "ended"
-            with open(log, errors="replace") as f:
-                m = re.search(r"Using public X11 display (:\d+)", f.read())
+            m = logged(log, r"Using public X11 display (:\d+)")
             auth = [n for n in os.listdir(runtime) if n.startswith(".mutter-Xwaylandauth.")]
             return (m.group(1), os.path.join(runtime, auth[0])) if m and auth else None
-        try:
-            found = wait_until(started, 30, "mutter started no Xwayland")
-        except AssertionError:
-            found = "silent"
-        if found in ("ended", "silent"):
-            self.stop()
-            raise unittest.SkipTest("mutter with Xwayland cannot start here (%s)" % found)
-        self.display, auth = found
+        self.display, auth = xwayland_display(self, "mutter", started)
         self.env = dict(env, DISPLAY=self.display, XAUTHORITY=auth)
-        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
-                   "mutter's X window manager did not come up")
-
-    def run(self, *args, **kw):
-        return harness.run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
-
-    def stop(self):
-        # dbus-run-session leaves its command running when it is ended: end
-        # mutter (which ends its Xwayland), and the session ends with it.
-        for pid, line in children(self.proc.pid):
-            if line is not None and line.startswith(b"mutter\0"):
-                try:
-                    os.kill(pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            pass
-        stop_process(self.proc)
-        self.log.close()
-        self.dir.cleanup()
+        window_manager_up(self, "mutter")
 
 
-class Kwin:
+class Kwin(InSession):
     """kwin (KDE's compositor) on its virtual backend with Xwayland, in a D-Bus
     session and directories of its own. The installed kwin_wayland carries a
     file capability a container cannot grant; a copy without it runs. kwin
-    names no display in its log: the script it starts writes it out. Like an
-    X server object."""
+    names no display in its log: the script it starts writes it out."""
 
     def __init__(self, width=1920, height=1080):
         needs("kwin_wayland", "dbus-run-session", "Xwayland")
         self.dir = tempfile.TemporaryDirectory()
         runtime = os.path.join(self.dir.name, "runtime")
         os.mkdir(runtime, 0o700)
-        self.binary = binary = os.path.join(self.dir.name, "kwin_wayland")
+        binary = os.path.join(self.dir.name, "kwin_wayland")
+        self.command = binary.encode()
         shutil.copy(shutil.which("kwin_wayland"), binary)  # without the capability
         said = os.path.join(self.dir.name, "display")
         script = os.path.join(self.dir.name, "started")
@@ -565,43 +574,13 @@ class Kwin:
                                      env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
         def started():
-            if self.proc.poll() is not None:
-                return "ended"
             if not os.path.exists(said):
                 return None
             with open(said) as f:
                 return f.read().strip() or None
-        try:
-            found = wait_until(started, 30, "kwin started no Xwayland")
-        except AssertionError:
-            found = "silent"
-        if found in ("ended", "silent"):
-            self.stop()
-            raise unittest.SkipTest("kwin with Xwayland cannot start here (%s)" % found)
-        self.display = found
+        self.display = xwayland_display(self, "kwin", started)
         self.env = dict(env, DISPLAY=self.display)
-        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root").stdout, 30,
-                   "kwin's X window manager did not come up")
-
-    def run(self, *args, **kw):
-        return harness.run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
-
-    def stop(self):
-        # As with mutter: end kwin (its Xwayland ends with it), and the
-        # session ends with it.
-        for pid, line in children(self.proc.pid):
-            if line is not None and line.startswith(self.binary.encode() + b"\0"):
-                try:
-                    os.kill(pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            pass
-        stop_process(self.proc)
-        self.log.close()
-        self.dir.cleanup()
+        window_manager_up(self, "kwin")
 
 
 COMPOSITORS = (("weston", Weston, (1024, 768)), ("sway", Sway, (1920, 1080)), ("mutter", Mutter, (1920, 1080)),
