@@ -193,6 +193,16 @@ def key_chord(x, chord, window=None):
     x.run("xdotool", "keyup", *target, chord)
 
 
+def paused_frame(test, r, read, press_p):
+    """What read() shows once drawn and paused by press_p(): a frame of the
+    model."""
+    drawn(read)
+    press_p()
+    shown = still(read)
+    test.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+    return shown
+
+
 def current_mode(x):
     """The screen's mode as RandR and, where it has one, XF86VidMode see it."""
     return x.run("xrandr", "--current").stdout + x.run("xvidtune", "-show").stdout
@@ -292,10 +302,7 @@ class Window(unittest.TestCase):
                 window = viewable_size(x, "%dx%d" % (320 * kx, 200 * ky))
                 x.run("xdotool", "mousemove", "--window", window, "10", "10")  # focus follows the pointer
                 read = lambda: scaled_picture(*grab(x, window), 0, 0, kx, ky)  # noqa: E731
-                drawn(read)
-                key_chord(x, "p")
-                shown = still(read)
-                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+                paused_frame(self, r, read, lambda: key_chord(x, "p"))
                 if screen == "640x480":  # the close button, as a window manager sends it
                     close_window(x.display, int(window_named_ripples(x), 16))
                     self.assertEqual(r.wait(timeout=20), 0)
@@ -322,10 +329,7 @@ class Configuration(unittest.TestCase):
                 x.run("xdotool", "mousemove", "--window", window, "10", "10")
                 target = window if left == 0 else "root"
                 read = lambda: scaled_picture(*grab(x, target), left, top, k, k)  # noqa: E731
-                drawn(read)
-                key_chord(x, "p")
-                shown = still(read)
-                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+                paused_frame(self, r, read, lambda: key_chord(x, "p"))
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
                 x.stop()
@@ -483,10 +487,7 @@ class Fallback(unittest.TestCase):
         window = viewable_size(x, "1280x800")
         x.run("xdotool", "mousemove", "--window", window, "10", "10")
         read = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
-        drawn(read)
-        key_chord(x, "p")
-        shown = still(read)
-        self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+        paused_frame(self, r, read, lambda: key_chord(x, "p"))
         self.assertEqual(r.end(), 0)
         self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
 
@@ -623,10 +624,7 @@ class Compositors(unittest.TestCase):
                 sized(x, window, size)
                 left, top = centred(size[0], size[1], kx, ky)
                 read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
-                drawn(read)
-                send_key(x, window, "p")
-                shown = still(read)
-                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+                paused_frame(self, r, read, lambda: send_key(x, window, "p"))
                 wait_until(lambda: send_key(x, window, "Escape") or r.proc.poll() is not None, 20,
                            "Esc sent to the window did not end ripples", every=0.2)
                 self.assertEqual(r.wait(timeout=5), 0)
@@ -652,10 +650,7 @@ class Compositors(unittest.TestCase):
                     sized(x, shown, (fw, fh))
                     read = lambda: scaled_picture(*grab(x, shown), left, top, kx, ky)  # noqa: E731
                     if paused is None:
-                        drawn(read)
-                        send_key(x, shown, "p")
-                        paused = still(read)
-                        self.assertTrue(frames_matching(WAVES, paused, r.frame_bound()), "the paused picture is no frame")
+                        paused = paused_frame(self, r, read, lambda: send_key(x, shown, "p"))
                     else:
                         harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % (fw, fh))
                     send_key(x, shown, "alt+Return")
