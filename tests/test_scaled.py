@@ -496,6 +496,16 @@ class InSession:
     """A compositor run in a D-Bus session of its own (.proc), its command
     line starting with .command. Like an X server object."""
 
+    def private_dirs(self):
+        """Directories of its own: the runtime one, and the environment to
+        start it in."""
+        self.dir = tempfile.TemporaryDirectory()
+        runtime = os.path.join(self.dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime)
+        return runtime, env
+
     def run(self, *args, **kw):
         return harness.run_command(list(args), env=self.env, capture_output=True, text=True, **kw)
 
@@ -525,12 +535,8 @@ class Mutter(InSession):
 
     def __init__(self, width=1920, height=1080):
         needs("mutter", "dbus-run-session", "Xwayland")
-        self.dir = tempfile.TemporaryDirectory()
-        runtime = os.path.join(self.dir.name, "runtime")
-        os.mkdir(runtime, 0o700)
+        runtime, env = self.private_dirs()
         log = os.path.join(self.dir.name, "mutter.log")
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime)
         self.log = open(log, "w")
         self.proc = subprocess.Popen(["dbus-run-session", "--", "mutter", "--headless", "--wayland",
                                       "--virtual-monitor", "%dx%d" % (width, height),
@@ -554,9 +560,7 @@ class Kwin(InSession):
 
     def __init__(self, width=1920, height=1080):
         needs("kwin_wayland", "dbus-run-session", "Xwayland")
-        self.dir = tempfile.TemporaryDirectory()
-        runtime = os.path.join(self.dir.name, "runtime")
-        os.mkdir(runtime, 0o700)
+        _, env = self.private_dirs()
         binary = os.path.join(self.dir.name, "kwin_wayland")
         self.command = binary.encode()
         shutil.copy(shutil.which("kwin_wayland"), binary)  # without the capability
@@ -565,8 +569,6 @@ class Kwin(InSession):
         with open(script, "w") as f:
             f.write('#!/bin/sh\necho "$DISPLAY" > %s.part && mv %s.part %s\n' % (said, said, said))
         os.chmod(script, 0o755)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime)
         self.log = open(os.path.join(self.dir.name, "kwin.log"), "w")
         self.proc = subprocess.Popen(["dbus-run-session", "--", binary, "--virtual", "--xwayland",
                                       "--width", str(width), "--height", str(height),
