@@ -605,6 +605,14 @@ def sized(x, window, size):
     wait_until(lambda: (settled(grab)(x, window) or (0, 0, 0))[1:] == size, 20, "the window is not %dx%d" % size)
 
 
+def ends_by_esc(test, x, r, window):
+    """Esc sent to the window ends the run with status 0 and nothing said."""
+    wait_until(lambda: send_key(x, window, "Escape") or r.proc.poll() is not None, 20,
+               "Esc sent to the window did not end ripples", every=0.2)
+    test.assertEqual(r.wait(timeout=5), 0)
+    test.assertEqual(r.stderr(), "")
+
+
 class Compositors(unittest.TestCase):
     """weston, sway, mutter and kwin with Xwayland: by default the window,
     sized to the screen; with --fullscreen the full screen the window manager
@@ -627,10 +635,7 @@ class Compositors(unittest.TestCase):
                 left, top = centred(size[0], size[1], kx, ky)
                 read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
                 paused_frame(self, r, read, lambda: send_key(x, window, "p"))
-                wait_until(lambda: send_key(x, window, "Escape") or r.proc.poll() is not None, 20,
-                           "Esc sent to the window did not end ripples", every=0.2)
-                self.assertEqual(r.wait(timeout=5), 0)
-                self.assertEqual(r.stderr(), "")
+                ends_by_esc(self, x, r, window)
                 r.stop()
                 x.stop()
 
@@ -656,10 +661,7 @@ class Compositors(unittest.TestCase):
                     else:
                         harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % (fw, fh))
                     send_key(x, shown, "alt+Return")
-                wait_until(lambda: send_key(x, shown, "Escape") or r.proc.poll() is not None, 20,
-                           "Esc sent to the window did not end ripples", every=0.2)
-                self.assertEqual(r.wait(timeout=5), 0)
-                self.assertEqual(r.stderr(), "")
+                ends_by_esc(self, x, r, shown)
                 r.stop()
                 x.stop()
 
