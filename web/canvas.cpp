@@ -16,16 +16,13 @@ int16_t hts[scrw * scrh];     // the frame's sums, column by column
 uint32_t pixels[scrw * scrh]; // the frame as the canvas takes it, row by row
 uint32_t ramp[256];           // RGBA of each colour index
 
-// Entries 0-254 climb through the 64 grey levels, four entries a level;
-// entry 255 stays black. A 6-bit level v shows as the 8-bit grey
-// (v << 2) | (v >> 4), as on the X11 screen. In memory an RGBA pixel is
-// its bytes R, G, B, A: on WebAssembly, which is little-endian, the word
+// The ramp as the X11 screen shows it. In memory an RGBA pixel is its
+// bytes R, G, B, A: on WebAssembly, which is little-endian, the word
 // A << 24 | B << 16 | G << 8 | R.
 void build_ramp()
 {
     for (int i = 0; i < 256; i++) {
-        const uint32_t level = i < 255 ? uint32_t(i / 4) : 0;
-        const uint32_t grey = (level << 2) | (level >> 4);
+        const auto grey = static_cast<uint32_t>(widened_grey(ramp_level(i)));
         ramp[i] = 0xff000000u | grey << 16 | grey << 8 | grey;
     }
 }

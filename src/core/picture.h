@@ -16,6 +16,19 @@ inline int colour_index(int ht)
     return static_cast<int>(static_cast<unsigned>(ht) + 128u);
 }
 
+// The grey ramp the colour indices show through: entries 0-254 climb
+// through the 64 levels of a 6-bit palette, four entries a level; entry 255
+// stays black. A level reaches an 8-bit screen with its top two bits
+// repeated below, as Allegro widens its palette on X11.
+inline int ramp_level(int index)
+{
+    return index < 255 ? index / 4 : 0;
+}
+inline int widened_grey(int level)
+{
+    return (level << 2) | (level >> 4);
+}
+
 // Fold an unfolded sample index back into 0..w, largest step first. This
 // and the look-up below are inline: every pixel takes them once a wave.
 inline int fold_index(int c, float w)

@@ -12,6 +12,7 @@
 #include "allegro_config.h"
 #include "fullscreen.h"
 #include "options.h"
+#include "picture.h"
 #include "refresh.h"
 #include "scaled.h"
 #include "waves.h"
@@ -35,12 +36,10 @@ static bool wm_fullscreen;   // the window manager was asked to hold the window 
 
 static timespec refresh_origin; // the refresh grid's first tick
 
-// Entries 0-254 climb through the 64 grey levels, four entries a level;
-// entry 255 stays black.
 void grey_ramp(RGB *ramp)
 {
-    for (int i = 0; i < 255; i++) {
-        const unsigned char level = static_cast<unsigned char>(i / 4);
+    for (int i = 0; i < 256; i++) {
+        const unsigned char level = static_cast<unsigned char>(ramp_level(i));
         ramp[i].r = level;
         ramp[i].g = level;
         ramp[i].b = level;

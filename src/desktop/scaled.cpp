@@ -14,15 +14,14 @@ static int greys[256]; // the screen's value for each colour index
 
 // At the desktop's depth Allegro's pages are the X image itself, so a grey
 // goes to the screen as it is written: the value Allegro's own 8-bit
-// conversion gives a ramp level, 6 bits widened to 8 by repeating the top
-// two (makecol packs it into the screen's format). On an 8-bit desktop the
-// ramp is the palette and the index is the value.
+// conversion gives a ramp level (makecol packs it into the screen's
+// format). On an 8-bit desktop the ramp is the palette and the index is the
+// value.
 void make_greys(const RGB *ramp, int depth)
 {
     const bool indexed = depth == 8;
     for (int i = 0; i < 256; i++) {
-        const int level = ramp[i].r;
-        const int grey = (level << 2) | (level >> 4);
+        const int grey = widened_grey(ramp[i].r);
         greys[i] = indexed ? i : makecol(grey, grey, grey);
     }
 }
