@@ -225,7 +225,7 @@ bool config_names_driver(const _DRIVER_INFO *known)
             named = true;
             continue;
         }
-        static bool warned; // once, though the screen may be set up again after a stop
+        static bool warned; // one line, however many entries are wrong
         if (!warned)
             fprintf(
                 stderr,

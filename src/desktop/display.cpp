@@ -244,15 +244,29 @@ bool display_setup()
     return true;
 }
 
+// The pages are sub-bitmaps of the screen, which the next mode replaces.
+static void drop_pages()
+{
+    destroy_bitmap(page1);
+    destroy_bitmap(page2);
+    page1 = page2 = active_page = nullptr;
+}
+
+// Back in text mode Allegro has let go of the mode, the keyboard and the
+// pointer.
+void give_back_display()
+{
+    drop_pages();
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+}
+
 // The other presentation at the same scale rule; the pages are made anew
 // and the next frame goes into the one out of view, so it is shown whole.
 bool switch_presentation()
 {
     const Presentation other =
         showing == Presentation::fullscreen ? Presentation::window : Presentation::fullscreen;
-    destroy_bitmap(page1); // sub-bitmaps of the screen the next mode replaces
-    destroy_bitmap(page2);
-    page1 = page2 = active_page = nullptr;
+    drop_pages();
     const bool set = scaled_picture ? set_scaled_mode(other) : set_own_mode(other, true);
     if (!set || !make_pages())
         return false;

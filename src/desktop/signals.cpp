@@ -100,24 +100,25 @@ static void on_stop_signal(int sig, siginfo_t *info, void *)
         suspend_signal = static_cast<std::sig_atomic_t>(sig);
 }
 
-static void catch_ending(void (*handler)(int, siginfo_t *, void *), int flags)
+static void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *), int flags)
 {
     struct sigaction sa = {};
     sa.sa_sigaction = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+static void catch_ending(void (*handler)(int, siginfo_t *, void *), int flags)
+{
     for (int sig : ending)
-        sigaction(sig, &sa, nullptr);
+        catch_signal(sig, handler, flags);
 }
 
 // SA_NODEFER: the stop raised from inside the handler takes effect there.
 static void catch_stopping(int sig)
 {
-    struct sigaction sa = {};
-    sa.sa_sigaction = on_stop_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_NODEFER;
-    sigaction(sig, &sa, nullptr);
+    catch_signal(sig, on_stop_signal, SA_RESTART | SA_NODEFER);
 }
 
 void catch_dialogue_signals()

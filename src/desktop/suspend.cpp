@@ -11,18 +11,15 @@
 
 // The full screen holds the display's mode and every key and pointer
 // event of the desktop: held through a stop, nothing else could be used
-// until someone sent SIGCONT. Back in text mode Allegro has let go of all
-// three; setting the mode again takes them back.
+// until someone sent SIGCONT. Text mode lets go of all three; setting the
+// mode again takes them back.
 void suspend_run()
 {
     if (is_windowed_mode()) {
         stop_by_signal();
         return;
     }
-    destroy_bitmap(page1);
-    destroy_bitmap(page2);
-    page1 = page2 = active_page = nullptr;
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    give_back_display();
     stop_by_signal();
     if (!retake_display()) {
         fprintf(stderr, "ripples: cannot take the screen again after the stop: %s\n", allegro_error);
