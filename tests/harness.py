@@ -295,6 +295,16 @@ class Ripples:
         self.started = time.monotonic()
         self.window = None
 
+    # `with Ripples(...) as r:` in a table of cases stops this case's
+    # program as the case ends, failed or not, so that it cannot draw over
+    # the next case's picture.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, tb):
+        self.stop()
+        return False
+
     def wait_for_window(self, timeout=10):
         """The viewable 320x200 window that shows the picture."""
         def shown():
@@ -322,34 +332,54 @@ class Ripples:
 
     def grey(self):
         """The picture as 64,000 grey levels, column by column like the program draws."""
+        cols = self.grey_or_why()
+        assert isinstance(cols, list), cols
+        return cols
+
+    def grey_or_why(self):
+        """The picture as grey levels, or the first pixel that is not grey."""
         shot = self.grab()
         cols = []
         for rx in range(320):
             for ry in range(200):
                 i = (ry * 320 + rx) * 3
                 r, g, b = shot[i], shot[i + 1], shot[i + 2]
-                assert r == g == b, "pixel %d,%d is not grey: %r" % (rx, ry, (r, g, b))
+                if not r == g == b:
+                    return "pixel %d,%d is not grey: %r" % (rx, ry, (r, g, b))
                 cols.append(r)
         return cols
+
+    def settled_grey(self, accept, timeout, what):
+        """The first grab that is all grey and that accept(grab) takes. A
+        window just mapped shows the server's leftovers until the program's
+        first frame reaches it, so a grab that is not grey counts as not yet."""
+        why = ["no grab"]
+
+        def taken():
+            got = self.grey_or_why()
+            if isinstance(got, str):
+                why[0] = got
+                return None
+            why[0] = "the last grab was grey"
+            return (got,) if accept(got) else None
+        try:
+            return wait_until(taken, timeout, what, every=0)[0]
+        except TimedOut as e:
+            raise TimedOut("%s (%s)" % (e, why[0])) from None
 
     def drawn_grey(self, timeout=5):
         """The picture once the program has drawn one: a new window is black
         until its first frame is shown."""
-        def drawn():
-            shown = self.grey()
-            return (shown,) if any(shown) else None
-        return wait_until(drawn, timeout, "the window stayed black", every=0)[0]
+        return self.settled_grey(any, timeout, "no picture was drawn in the window")
 
     def still_grey(self, timeout=5, what="the picture never stood still"):
         """The picture once two grabs in a row are the same."""
-        last = [self.grey()]
+        last = [None]
 
-        def same():
-            now = self.grey()
+        def same(now):
             same, last[0] = now == last[0], now
             return same
-        wait_until(same, timeout, what, every=0)
-        return last[0]
+        return self.settled_grey(same, timeout, what)
 
     def paused_grey(self):
         """P, then the picture once it stands still."""

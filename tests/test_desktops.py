@@ -402,8 +402,7 @@ class FullScreenOnXorg(unittest.TestCase):
             ends.append((sig.name, lambda r, sig=sig: r.proc.send_signal(sig), -sig, "signal %d" % sig))
         guard = StopAtTimeout()
         for name, end, status, said in ends:
-            with self.subTest(name), guard:
-                r = self.start(x, before)
+            with self.subTest(name), guard, self.start(x, before) as r:
                 end(r)
                 self.assertEqual(r.wait(timeout=10), status)
                 err = r.stderr()
@@ -421,8 +420,7 @@ class FullScreenOnXorg(unittest.TestCase):
         before = x.mode()
         guard = StopAtTimeout()
         for sig in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
-            with self.subTest(sig.name), guard:
-                r = self.start(x, before)
+            with self.subTest(sig.name), guard, self.start(x, before) as r:
                 paused = r.paused_grey()
                 r.proc.send_signal(sig)
                 wait_until(lambda: harness.proc_stat(r.proc.pid)[0] == "T", 10, "ripples did not stop")

@@ -28,9 +28,7 @@ class Signals(unittest.TestCase):
         x = Xvfb()
         self.addCleanup(x.stop)
         for sig in ENDING_SIGNALS:
-            with self.subTest(sig.name), guard:
-                r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x)
-                self.addCleanup(r.stop)
+            with self.subTest(sig.name), guard, Ripples(harness.BINARY, "1 50 5 2 160 100", x=x) as r:
                 r.wait_for_window()
                 r.wait_until_moving(r.drawn_grey())
                 self.assertTrue(r.segments(), "the picture has no shared memory to check")
@@ -59,9 +57,8 @@ class Signals(unittest.TestCase):
     def test_lost_display_ends_with_status_1_and_one_line(self):
         guard = harness.StopAtTimeout()
         for delay in (0.3, 0.6, 0.9):  # the display goes at different points of a frame
-            with self.subTest(delay), guard:
-                r = Ripples(harness.BINARY, "3 50 5 2 160 100 40 7 -3 10 10 30 3 1.5 300 190")
-                self.addCleanup(r.stop)
+            with (self.subTest(delay), guard,
+                  Ripples(harness.BINARY, "3 50 5 2 160 100 40 7 -3 10 10 30 3 1.5 300 190") as r):
                 r.wait_for_window()
                 time.sleep(delay)
                 r.x.proc.kill()
@@ -115,9 +112,8 @@ class ClosedDescriptors(unittest.TestCase):
         )
         guard = harness.StopAtTimeout()
         for closed, end, status, stdout in cases:
-            with self.subTest(closed=closed, end=end), guard:
-                r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, closed=closed)
-                self.addCleanup(r.stop)
+            with (self.subTest(closed=closed, end=end), guard,
+                  Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, closed=closed) as r):
                 r.wait_for_window()
                 r.drawn_grey()
                 if end == "Esc":
@@ -161,10 +157,8 @@ class BrokenConfiguration(unittest.TestCase):
         self.addCleanup(x.stop)
         guard = harness.StopAtTimeout()
         for name, rc, files, env, named, fault in cases:
-            with self.subTest(name), guard:
-                r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, allegro_config=rc, env=env,
-                            files=files)
-                self.addCleanup(r.stop)
+            with (self.subTest(name), guard,
+                  Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, allegro_config=rc, env=env, files=files) as r):
                 self.assertEqual(r.wait(timeout=20), 1)
                 path = os.path.join(r.home.name, named)
                 if "ALLEGRO" in env:  # a relative $ALLEGRO, from the program's working directory
