@@ -245,11 +245,19 @@ def viewable_window(x):
     return None
 
 
-def press(x, keyname):
-    """Hold a key down for more than a frame, as a user does."""
-    x.run("xdotool", "keydown", keyname)
-    time.sleep(KEY_HOLD)
-    x.run("xdotool", "keyup", keyname)
+def press(x, keyname, window=None):
+    """Hold a key down for more than a frame, as a user does: "p", "F11",
+    "alt+Return" held together. To the window itself where one is named,
+    as a headless compositor has no keyboard of its own; else to the
+    keyboard's focus. A press xdotool could not make fails here, not later
+    as a picture that never paused."""
+    target = ["--window", window] if window else []
+    for action in ("keydown", "keyup"):
+        done = x.run("xdotool", action, *target, keyname)
+        if done.returncode != 0:
+            raise AssertionError("xdotool %s %s failed: %s" % (action, keyname, done.stderr.strip()))
+        if action == "keydown":
+            time.sleep(KEY_HOLD)
 
 
 class Ripples:

@@ -212,12 +212,19 @@ class XorgDummy:
         self.dir.cleanup()
 
 
-def send_key(x, window, keyname):
-    """A key held down for more than a frame, sent to the window itself: the
-    headless compositor has no keyboard of its own."""
-    x.run("xdotool", "keydown", "--window", window, keyname)
-    time.sleep(harness.KEY_HOLD)
-    x.run("xdotool", "keyup", "--window", window, keyname)
+def ends_by_esc(test, x, r, window):
+    """Esc sent to the window, again until the run ends, ends it with status
+    0 and nothing said. A press refused because the window has gone with
+    the program is no fault if the program ends."""
+    def ended():
+        try:
+            harness.press(x, "Escape", window)
+        except AssertionError:
+            r.wait(timeout=5)
+        return r.proc.poll() is not None
+    wait_until(ended, 20, "Esc sent to the window did not end ripples", every=0.2)
+    test.assertEqual(r.wait(timeout=5), 0)
+    test.assertEqual(r.stderr(), "")
 
 
 def client_windows(x):
@@ -288,16 +295,13 @@ class Wayland(unittest.TestCase):
                          "a full-screen override-redirect window: the compositor scales it")
         r.window = window
         r.drawn_grey()
-        send_key(w, window, "p")
+        harness.press(w, "p", window)
         shown = r.still_grey(what="the picture never stood still after P")
         bound = int((time.monotonic() - started) * MOST_FRAMES_PER_SECOND) + 10
         self.assertTrue(frames_matching(WAVES, shown, bound), "the paused picture is no frame of these waves")
-        send_key(w, window, "p")
+        harness.press(w, "p", window)
         wait_until(lambda: r.grey() != shown, 5, "P did not resume the rings", every=0)
-        wait_until(lambda: send_key(w, window, "Escape") or r.proc.poll() is not None, 10,
-                   "Esc sent to Xwayland did not end ripples", every=0.2)
-        self.assertEqual(r.wait(timeout=5), 0)
-        self.assertEqual(r.stderr(), "")
+        ends_by_esc(self, w, r, window)
 
 
 
@@ -432,6 +436,7 @@ class FullScreenOnXorg(unittest.TestCase):
                 r.window = None
                 r.wait_for_window()
                 self.assertFalse(keyboard_free(x.display), "continued, the full screen does not hold the keyboard")
+                r.drawn_grey()
                 harness.same_picture(r.still_grey(), paused, "continued, not the same frame, or no longer paused")
                 r.press("p")
                 r.wait_until_moving(paused)

@@ -18,7 +18,7 @@ import unittest
 import harness
 from harness import Ripples, Xvfb, wait_until
 from model import Wave, frames_matching
-from test_desktops import Openbox, Weston, XorgDummy, children, needs, send_key, stop_process
+from test_desktops import Openbox, Weston, XorgDummy, children, ends_by_esc, needs, stop_process
 from grab_keyboard import keyboard_free
 from wm_close import close_window
 
@@ -185,14 +185,6 @@ def drawn(read, timeout=20):
         raise AssertionError("%s (last seen: %s)" % (e, getattr(settled, "complaint", "-"))) from None
 
 
-def key_chord(x, chord, window=None):
-    """Keys held together for more than a frame: "alt+Return", "F11", "p"."""
-    target = ["--window", window] if window else []
-    x.run("xdotool", "keydown", *target, chord)
-    time.sleep(harness.KEY_HOLD)
-    x.run("xdotool", "keyup", *target, chord)
-
-
 def paused_frame(test, r, read, press_p):
     """What read() shows once drawn and paused by press_p(): a frame of the
     model."""
@@ -220,7 +212,7 @@ class FullScreen(unittest.TestCase):
         read = lambda: scaled_picture(*grab(x), left, top, kx, ky)  # noqa: E731
         drawn(read)
         self.assertEqual(current_mode(x), before, "the mode changed")
-        key_chord(x, "p")
+        harness.press(x, "p")
         shown = still(read)
         self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
         self.assertEqual(current_mode(x), before, "the mode changed")
@@ -263,10 +255,10 @@ class FullScreen(unittest.TestCase):
                 if switched:
                     window = viewable_size(x, "1280x800")
                     x.run("xdotool", "mousemove", "--window", window, "10", "10")
-                    key_chord(x, "alt+Return")
+                    harness.press(x, "alt+Return")
                 read = lambda: scaled_picture(*grab(x), 160, 40, 5, 5)  # noqa: E731
                 drawn(read)
-                key_chord(x, "p")
+                harness.press(x, "p")
                 paused = still(read)
                 self.assertFalse(keyboard_free(x.display), "the full screen does not hold the keyboard")
                 r.proc.send_signal(signal.SIGTSTP)
@@ -302,7 +294,7 @@ class Window(unittest.TestCase):
                 window = viewable_size(x, "%dx%d" % (320 * kx, 200 * ky))
                 x.run("xdotool", "mousemove", "--window", window, "10", "10")  # focus follows the pointer
                 read = lambda: scaled_picture(*grab(x, window), 0, 0, kx, ky)  # noqa: E731
-                paused_frame(self, r, read, lambda: key_chord(x, "p"))
+                paused_frame(self, r, read, lambda: harness.press(x, "p"))
                 if screen == "640x480":  # the close button, as a window manager sends it
                     close_window(x.display, int(window_named_ripples(x), 16))
                     self.assertEqual(r.wait(timeout=20), 0)
@@ -329,7 +321,7 @@ class Configuration(unittest.TestCase):
                 x.run("xdotool", "mousemove", "--window", window, "10", "10")
                 target = window if left == 0 else "root"
                 read = lambda: scaled_picture(*grab(x, target), left, top, k, k)  # noqa: E731
-                paused_frame(self, r, read, lambda: key_chord(x, "p"))
+                paused_frame(self, r, read, lambda: harness.press(x, "p"))
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
                 x.stop()
@@ -353,20 +345,20 @@ class Switch(unittest.TestCase):
                     self.addCleanup(r.stop)
                     full = lambda: scaled_picture(*grab(x), 160, 40, 5, 5)  # noqa: E731
                     drawn(full)
-                    key_chord(x, "p")
+                    harness.press(x, "p")
                     shown = still(full)
                     self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
-                    key_chord(x, chord)
+                    harness.press(x, chord)
                     window = viewable_size(x, "1280x800")
                     x.run("xdotool", "mousemove", "--window", window, "10", "10")
                     in_window = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
                     drawn(in_window)
                     harness.same_picture(still(in_window), shown, "the window shows another frame")
-                    key_chord(x, chord)
+                    harness.press(x, chord)
                     viewable_size(x, "1600x1000")
                     drawn(full)
                     harness.same_picture(still(full), shown, "the full screen shows another frame")
-                    key_chord(x, "p")  # and it runs on
+                    harness.press(x, "p")  # and it runs on
                     wait_until(lambda: settled(full)() not in (None, shown), 10, "the rings did not move again")
                     self.assertEqual(current_mode(x), before)
                     self.assertEqual(r.end(), 0)
@@ -487,7 +479,7 @@ class Fallback(unittest.TestCase):
         window = viewable_size(x, "1280x800")
         x.run("xdotool", "mousemove", "--window", window, "10", "10")
         read = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
-        paused_frame(self, r, read, lambda: key_chord(x, "p"))
+        paused_frame(self, r, read, lambda: harness.press(x, "p"))
         self.assertEqual(r.end(), 0)
         self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
 
@@ -605,14 +597,6 @@ def sized(x, window, size):
     wait_until(lambda: (settled(grab)(x, window) or (0, 0, 0))[1:] == size, 20, "the window is not %dx%d" % size)
 
 
-def ends_by_esc(test, x, r, window):
-    """Esc sent to the window ends the run with status 0 and nothing said."""
-    wait_until(lambda: send_key(x, window, "Escape") or r.proc.poll() is not None, 20,
-               "Esc sent to the window did not end ripples", every=0.2)
-    test.assertEqual(r.wait(timeout=5), 0)
-    test.assertEqual(r.stderr(), "")
-
-
 class Compositors(unittest.TestCase):
     """weston, sway, mutter and kwin with Xwayland: by default the window,
     sized to the screen; with --fullscreen the full screen the window manager
@@ -634,7 +618,7 @@ class Compositors(unittest.TestCase):
                 sized(x, window, size)
                 left, top = centred(size[0], size[1], kx, ky)
                 read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
-                paused_frame(self, r, read, lambda: send_key(x, window, "p"))
+                paused_frame(self, r, read, lambda: harness.press(x, "p", window))
                 ends_by_esc(self, x, r, window)
                 r.stop()
                 x.stop()
@@ -657,10 +641,10 @@ class Compositors(unittest.TestCase):
                     sized(x, shown, (fw, fh))
                     read = lambda: scaled_picture(*grab(x, shown), left, top, kx, ky)  # noqa: E731
                     if paused is None:
-                        paused = paused_frame(self, r, read, lambda: send_key(x, shown, "p"))
+                        paused = paused_frame(self, r, read, lambda: harness.press(x, "p", shown))
                     else:
                         harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % (fw, fh))
-                    send_key(x, shown, "alt+Return")
+                    harness.press(x, "alt+Return", shown)
                 ends_by_esc(self, x, r, shown)
                 r.stop()
                 x.stop()
