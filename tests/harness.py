@@ -53,6 +53,51 @@ def wait_until(predicate, timeout, what, every=0.02):
         time.sleep(every)
 
 
+def settled(read, accept, timeout, what):
+    """The first read() that passes its own checks and that accept() takes.
+    A picture being drawn, or a window being mapped or exposed, may fail
+    the checks (an AssertionError) for a moment: that read counts as not
+    yet, and the last complaint is named at the deadline."""
+    complaint = ["-"]
+
+    def taken():
+        try:
+            got = read()
+        except TimedOut:
+            raise
+        except AssertionError as e:
+            complaint[0] = str(e)
+            return None
+        return (got,) if accept(got) else None
+    try:
+        return wait_until(taken, timeout, what, every=0)[0]
+    except TimedOut as e:
+        raise TimedOut("%s (last seen: %s)" % (e, complaint[0])) from None
+
+
+def drawn(read, timeout=20, what="no picture passed the checks, or it stayed black"):
+    """What read() returns once it passes its checks and is not all black."""
+    return settled(read, any, timeout, what)
+
+
+def still(read, timeout=20, what="the picture never stood still"):
+    """What read() returns once two good reads in a row agree: a read that
+    fails its checks starts the row again."""
+    last = [None]
+
+    def read_in_row():
+        try:
+            return read()
+        except AssertionError:
+            last[0] = None
+            raise
+
+    def same(now):
+        same, last[0] = now == last[0], now
+        return same
+    return settled(read_in_row, same, timeout, what)
+
+
 class StopAtTimeout:
     """For a table of cases, each in its subTest (`with self.subTest(name),
     guard:`): once a case has timed out, the rest are skipped. A program
@@ -252,12 +297,14 @@ def press(x, keyname, window=None):
     keyboard's focus. A press xdotool could not make fails here, not later
     as a picture that never paused."""
     target = ["--window", window] if window else []
-    for action in ("keydown", "keyup"):
+
+    def xdotool(action):
         done = x.run("xdotool", action, *target, keyname)
         if done.returncode != 0:
             raise AssertionError("xdotool %s %s failed: %s" % (action, keyname, done.stderr.strip()))
-        if action == "keydown":
-            time.sleep(KEY_HOLD)
+    xdotool("keydown")
+    time.sleep(KEY_HOLD)
+    xdotool("keyup")
 
 
 class Ripples:
@@ -340,54 +387,26 @@ class Ripples:
 
     def grey(self):
         """The picture as 64,000 grey levels, column by column like the program draws."""
-        cols = self.grey_or_why()
-        assert isinstance(cols, list), cols
-        return cols
-
-    def grey_or_why(self):
-        """The picture as grey levels, or the first pixel that is not grey."""
         shot = self.grab()
         cols = []
         for rx in range(320):
             for ry in range(200):
                 i = (ry * 320 + rx) * 3
                 r, g, b = shot[i], shot[i + 1], shot[i + 2]
-                if not r == g == b:
-                    return "pixel %d,%d is not grey: %r" % (rx, ry, (r, g, b))
+                assert r == g == b, "pixel %d,%d is not grey: %r" % (rx, ry, (r, g, b))
                 cols.append(r)
         return cols
 
-    def settled_grey(self, accept, timeout, what):
-        """The first grab that is all grey and that accept(grab) takes. A
-        window just mapped shows the server's leftovers until the program's
-        first frame reaches it, so a grab that is not grey counts as not yet."""
-        why = ["no grab"]
-
-        def taken():
-            got = self.grey_or_why()
-            if isinstance(got, str):
-                why[0] = got
-                return None
-            why[0] = "the last grab was grey"
-            return (got,) if accept(got) else None
-        try:
-            return wait_until(taken, timeout, what, every=0)[0]
-        except TimedOut as e:
-            raise TimedOut("%s (%s)" % (e, why[0])) from None
-
+    # A window just mapped shows the server's leftovers until the program's
+    # first frame reaches it: a grab that is not all grey counts as not yet.
     def drawn_grey(self, timeout=5):
         """The picture once the program has drawn one: a new window is black
         until its first frame is shown."""
-        return self.settled_grey(any, timeout, "no picture was drawn in the window")
+        return drawn(self.grey, timeout, "no picture was drawn in the window")
 
     def still_grey(self, timeout=5, what="the picture never stood still"):
         """The picture once two grabs in a row are the same."""
-        last = [None]
-
-        def same(now):
-            same, last[0] = now == last[0], now
-            return same
-        return self.settled_grey(same, timeout, what)
+        return still(self.grey, timeout, what)
 
     def paused_grey(self):
         """P, then the picture once it stands still."""

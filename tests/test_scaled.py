@@ -16,7 +16,7 @@ import time
 import unittest
 
 import harness
-from harness import Ripples, Xvfb, wait_until
+from harness import Ripples, Xvfb, drawn, settled, still, wait_until
 from model import Wave, frames_matching
 from test_desktops import Openbox, Weston, XorgDummy, children, ends_by_esc, needs, stop_process
 from grab_keyboard import keyboard_free
@@ -144,45 +144,6 @@ def viewable_size(x, size):
                 return m.group(1)
         return None
     return wait_until(found, 20, "no viewable %s window" % size)
-
-
-def settled(read):
-    """read() once it passes its own checks: a picture being drawn, or a
-    window being mapped or exposed, may fail them for a moment. None while
-    it does, with the complaint kept for the deadline."""
-    def attempt(*args):
-        try:
-            return read(*args)
-        except AssertionError as e:
-            settled.complaint = str(e)
-            return None
-    return attempt
-
-
-def still(read, timeout=20):
-    """What read() returns once two good reads in a row agree."""
-    attempt = settled(read)
-    last = [attempt()]
-
-    def same():
-        now = attempt()
-        same, last[0] = now is not None and now == last[0], now
-        return same
-    try:
-        wait_until(same, timeout, "the picture never stood still", every=0)
-    except AssertionError as e:
-        raise AssertionError("%s (last seen: %s)" % (e, getattr(settled, "complaint", "-"))) from None
-    return last[0]
-
-
-def drawn(read, timeout=20):
-    """What read() returns once it passes its checks and is not all black."""
-    attempt = settled(read)
-    try:
-        return wait_until(lambda: (lambda g: (g,) if g and any(g) else None)(attempt()), timeout,
-                          "no picture passed the checks, or it stayed black", every=0)[0]
-    except AssertionError as e:
-        raise AssertionError("%s (last seen: %s)" % (e, getattr(settled, "complaint", "-"))) from None
 
 
 def paused_frame(test, r, read, press_p):
@@ -359,7 +320,7 @@ class Switch(unittest.TestCase):
                     drawn(full)
                     harness.same_picture(still(full), shown, "the full screen shows another frame")
                     harness.press(x, "p")  # and it runs on
-                    wait_until(lambda: settled(full)() not in (None, shown), 10, "the rings did not move again")
+                    settled(full, lambda now: now != shown, 10, "the rings did not move again")
                     self.assertEqual(current_mode(x), before)
                     self.assertEqual(r.end(), 0)
                     self.assertEqual(r.stderr(), "")
@@ -594,7 +555,7 @@ def compositor(test, server):
 
 def sized(x, window, size):
     """The window once it has this size."""
-    wait_until(lambda: (settled(grab)(x, window) or (0, 0, 0))[1:] == size, 20, "the window is not %dx%d" % size)
+    settled(lambda: grab(x, window), lambda got: got[1:] == size, 20, "the window is not %dx%d" % size)
 
 
 class Compositors(unittest.TestCase):
