@@ -162,7 +162,7 @@ lint: configure
 	clang-tidy --quiet --warnings-as-errors='*' web/*.cpp -- -std=c++20 -I src/core # built by emcc, not in $(BUILD)
 	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
 	    --enable=warning,style,performance,portability \
-	    -I src/core -I src/desktop src/*/*.cpp web/*.cpp
+	    -I src/core -I src/desktop -I src/x11 src/*/*.cpp web/*.cpp
 
 configure: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=ON
