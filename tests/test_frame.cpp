@@ -16,6 +16,7 @@
 
 #include "display.h"
 #include "frame.h"
+#include "front_end.h"
 #include "picture.h"
 #include "render.h"
 #include "waves.h"
@@ -305,7 +306,7 @@ TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesByRows)
     std::memset(x, 0, sizeof x);
     flip_between_two_pages();
     p = 1;
-    frame_loop();
+    frame_loop(x11_front_end());
     p = 0;
 
     ASSERT_EQ(f.shown.size(), f.wants.size()) << "the loop did not end after Esc";

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
-#include "display.h"
+#include "pages.h"
 #include "picture.h"
 #include "render.h"
 #include "scaled.h"
-#include "signals.h"
-#include "suspend.h"
 #include "waves.h"
 
 int p;
@@ -69,25 +67,24 @@ static void draw_in_view(BITMAP *page)
         draw_frame_in_view(page);
 }
 
-void frame_loop()
+void frame_loop(const FrontEnd &front_end)
 {
-    bool first = true; // drawn into page1 while it is on screen
+    bool first = true; // drawn into the first page while it is on screen
     for (;;) {
-        if (key[KEY_ESC] || close_requested || stop_signal || display_failed)
+        if (key[KEY_ESC] || front_end.ending())
             break;
-        if (suspend_signal) {
+        if (front_end.stopped()) {
             // The screen is new after the stop: show the frame it stopped
             // at, then go on from there.
-            suspend_run();
             draw_in_view(active_page);
-            flip_pages();
+            front_end.flip_pages();
             continue;
         }
         if (key[KEY_P])
             p = p ? 0 : 1;
         const bool switching = switch_asked();
         reset_keys();
-        if (switching && !switch_presentation()) {
+        if (switching && !front_end.switch_presentation()) {
             mode_lost = true;
             break;
         }
@@ -105,6 +102,6 @@ void frame_loop()
             draw_frame(active_page);
         }
         first = false;
-        flip_pages();
+        front_end.flip_pages();
     }
 }

@@ -6,6 +6,16 @@ struct BITMAP;
 extern int p;          // animation flag: non-zero while running
 extern bool mode_lost; // a switch between full screen and window found no mode
 
+// What differs between the desktops at a frame's top and at its end: each
+// front-end gives its own.
+struct FrontEnd {
+    bool (*ending)();  // besides Esc: the close button, an ending signal, a lost display
+    bool (*stopped)(); // a stop gave the screen back and took it again: the screen is new
+    bool (
+        *switch_presentation)(); // full screen to window or back, pages anew; false when no mode could be set
+    void (*flip_pages)();        // show the page just drawn at the next tick, and draw into the other
+};
+
 void draw_frame_in_view(BITMAP *page); // the picture into the page on screen, column by column from the left
 void draw_frame(BITMAP *page);         // the picture into a page out of view, in one pass of row writes
-void frame_loop(); // until Esc, the close button, an ending signal, an X error or a lost mode
+void frame_loop(const FrontEnd &front_end); // until Esc, an ending the front-end sees, or a lost mode

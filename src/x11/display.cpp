@@ -20,12 +20,8 @@
 
 BITMAP *page1;
 BITMAP *page2;
-BITMAP *active_page;
 std::atomic<bool> close_requested;
 std::atomic<bool> display_failed;
-
-bool scaled_picture;
-Factors picture_scale = {1, 1};
 
 static PALLETE pal;
 static Options asked;        // from the command line

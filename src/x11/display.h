@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "scale.h"
+#include "pages.h"
 
 struct BITMAP;
 struct RGB;
@@ -11,11 +11,8 @@ struct Options;
 
 extern BITMAP *page1;                     // rows 0-199 of the virtual screen
 extern BITMAP *page2;                     // rows 200-399
-extern BITMAP *active_page;               // the page the next frame is drawn into
 extern std::atomic<bool> close_requested; // the window's close button, set from Allegro's thread
 extern std::atomic<bool> display_failed;  // the X server refused a request: end the run
-extern bool scaled_picture;               // drawn at the desktop's depth, at the factors below
-extern Factors picture_scale;             // the factors in force
 
 void catch_lost_display();     // X errors: a lost connection ends at once, a refused request at a frame top
 void report_display_failure(); // the one line saying which request was refused

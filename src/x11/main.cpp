@@ -10,6 +10,7 @@
 #include "dialogue.h"
 #include "display.h"
 #include "frame.h"
+#include "front_end.h"
 #include "options.h"
 #include "render.h"
 #include "rest.h"
@@ -50,7 +51,7 @@ int main(int argc, char **argv)
     build_tables();
     reset_phases();
     prepare_render();
-    frame_loop();
+    frame_loop(x11_front_end());
     if (stop_signal)
         end_by_signal();
     if (display_failed) {

@@ -1,0 +1,29 @@
+#include "front_end.h"
+
+#include "display.h"
+#include "signals.h"
+#include "suspend.h"
+
+namespace {
+
+bool ending()
+{
+    return close_requested || stop_signal || display_failed;
+}
+
+bool stopped()
+{
+    if (!suspend_signal)
+        return false;
+    suspend_run();
+    return true;
+}
+
+const FrontEnd x11 = {ending, stopped, switch_presentation, flip_pages};
+
+} // namespace
+
+const FrontEnd &x11_front_end()
+{
+    return x11;
+}
