@@ -34,7 +34,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deb icon run program web bench-web screenshot-web test test-sine test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
+.PHONY: windows test-windows deb icon run program web bench-web screenshot-web test test-sine test-cross bench cpu fuzz screenshots install lint configure configure-san configure-fuzz deps test-deps clean
 
 # The program alone, in a build of its own, so that the test build keeps
 # its configuration.
@@ -44,6 +44,28 @@ run: program
 program: deps
 	cmake -S . -B $(RUNBUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=OFF
 	cmake --build $(RUNBUILD) -j $(JOBS)
+
+# The Windows program, $(WINBUILD)/ripples.exe, and the zip for Windows
+# users, ./ripples-<version>-windows-x86_64.zip: with Debian's mingw-w64
+# against Allegro 4.4 built from Debian's source package, which
+# tools/windows-allegro.sh fetches once into $(WINBUILD)/allegro.
+WINBUILD ?= build-windows
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix mingw-w64-common googletest
+windows:
+	$(call install_missing,$(WINDOWS_PACKAGES))
+	tools/windows-allegro.sh $(WINBUILD)/allegro $(JOBS)
+	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DRIPPLES_WINDOWS_ALLEGRO=$(CURDIR)/$(WINBUILD)/allegro/install
+	cmake --build $(WINBUILD) -j $(JOBS)
+	cp $(WINBUILD)/ripples-*-windows-x86_64.zip .
+
+# The Windows program under Wine: the core's unit tests and the table dump
+# under wine64 (the dump byte for byte the native build's), then the real
+# ripples.exe on an Xvfb (tests/test_windows.py).
+WINE_PACKAGES := wine wine64 xvfb xdotool imagemagick x11-utils tmux python3 unzip
+test-windows: windows configure
+	$(call install_missing,$(WINE_PACKAGES))
+	tools/test-windows.sh $(BUILD) $(WINBUILD) $(JOBS)
 
 # The page, in $(WEBBUILD)/: index.html with ripples.js and the module
 # (ripples_core.js, ripples_core.wasm) to serve, and ripples.html, the same
@@ -183,4 +205,4 @@ configure-fuzz: test-deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-cross
+	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-cross $(WINBUILD)

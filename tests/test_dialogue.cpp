@@ -21,12 +21,12 @@ Captured run_dialogue(const std::string &input)
     FILE *in = open_bytes(input.data(), input.size());
     char *outbuf = nullptr, *errbuf = nullptr;
     size_t outlen = 0, errlen = 0;
-    FILE *out = open_memstream(&outbuf, &outlen);
-    FILE *err = open_memstream(&errbuf, &errlen);
+    FILE *out = open_capture(&outbuf, &outlen);
+    FILE *err = open_capture(&errbuf, &errlen);
     dialogue(in, out, err);
     fclose(in);
-    fclose(out);
-    fclose(err);
+    close_capture(out, &outbuf, &outlen);
+    close_capture(err, &errbuf, &errlen);
     Captured r{std::string(outbuf, outlen), std::string(errbuf, errlen)};
     free(outbuf);
     free(errbuf);

@@ -1,0 +1,68 @@
+# The Windows program, ripples.exe, with mingw-w64 against Allegro 4.4 built
+# from Debian's source package by tools/windows-allegro.sh (a static
+# liballeg.a under RIPPLES_WINDOWS_ALLEGRO), and the core's unit tests and
+# table dump, which ctest runs under wine64.
+set(RIPPLES_WINDOWS_ALLEGRO "${PROJECT_SOURCE_DIR}/build-windows/allegro/install"
+    CACHE PATH "Allegro for Windows: the prefix tools/windows-allegro.sh installed into")
+
+# SSE2 arithmetic (x86-64's own), every operation rounded to its type; and
+# everything linked in statically, so that only Windows' own DLLs are needed.
+add_compile_options(-msse2 -mfpmath=sse)
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+add_library(ripples_allegro INTERFACE)
+target_include_directories(ripples_allegro SYSTEM INTERFACE ${RIPPLES_WINDOWS_ALLEGRO}/include)
+target_compile_definitions(ripples_allegro INTERFACE ALLEGRO_STATICLINK)
+target_link_libraries(ripples_allegro INTERFACE ${RIPPLES_WINDOWS_ALLEGRO}/lib/liballeg.a
+                      kernel32 user32 gdi32 comdlg32 ole32 dinput ddraw dxguid winmm dsound)
+ripples_desktop_library()
+
+add_executable(ripples
+  src/windows/main.cpp
+  src/desktop/options.cpp
+  src/windows/borderless.cpp
+  src/windows/console.cpp
+  src/windows/display.cpp
+  src/windows/front_end.cpp
+  src/windows/tick.cpp)
+target_include_directories(ripples PRIVATE src/windows)
+target_link_libraries(ripples PRIVATE ripples_desktop)
+target_link_options(ripples PRIVATE -mconsole)
+target_compile_definitions(ripples PRIVATE RIPPLES_VERSION="${PROJECT_VERSION}")
+ripples_warnings(ripples)
+
+# The zip for Windows users: the program, a README of its own and the
+# licences (the program's, Allegro's, and Debian's copyright file of the
+# mingw-w64 runtime that is linked in).
+set(RIPPLES_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright)
+set(RIPPLES_ZIP ripples-${PROJECT_VERSION}-windows-x86_64)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${RIPPLES_ZIP}.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${RIPPLES_ZIP} ${RIPPLES_ZIP}.zip
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RIPPLES_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ripples> ${RIPPLES_ZIP}/ripples.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/windows/README.txt ${RIPPLES_ZIP}/README.txt
+  COMMAND ${CMAKE_COMMAND} -E cat ${PROJECT_SOURCE_DIR}/data/windows/LICENSE.txt
+          ${RIPPLES_WINDOWS_ALLEGRO}/share/allegro-license.txt ${RIPPLES_MINGW_COPYRIGHT} > ${RIPPLES_ZIP}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${RIPPLES_ZIP}.zip --format=zip ${RIPPLES_ZIP}
+  DEPENDS ripples ${PROJECT_SOURCE_DIR}/data/windows/README.txt ${PROJECT_SOURCE_DIR}/data/windows/LICENSE.txt
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_custom_target(windows_zip ALL DEPENDS ${CMAKE_BINARY_DIR}/${RIPPLES_ZIP}.zip)
+
+# The core's unit tests and the table dump, with GoogleTest built here from
+# Debian's sources (googletest, /usr/src/googletest).
+option(RIPPLES_TESTS "Build the core's tests" ON)
+if(RIPPLES_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  enable_testing()
+  include(GoogleTest)
+  add_executable(unit_tests tests/test_waves.cpp tests/test_picture.cpp tests/test_dialogue.cpp
+                            tests/test_render.cpp tests/test_refresh.cpp)
+  target_link_libraries(unit_tests PRIVATE ripples_core GTest::gtest_main)
+  ripples_warnings(unit_tests)
+  add_test(NAME unit_tests COMMAND unit_tests)
+  set_tests_properties(unit_tests PROPERTIES LABELS unit TIMEOUT 600)
+  add_executable(dump_tables tests/dump_tables.cpp)
+  target_link_libraries(dump_tables PRIVATE ripples_core)
+endif()

@@ -1,0 +1,55 @@
+// ripples on Windows: the run's order as on Linux, in the console it was
+// started from (a console of its own when started by a double-click).
+#include <cstdio>
+
+#include "allegro_win.h"
+#include "console.h"
+#include "dialogue.h"
+#include "display.h"
+#include "frame.h"
+#include "front_end.h"
+#include "options.h"
+#include "render.h"
+#include "waves.h"
+
+int main(int argc, char **argv)
+{
+    Options options;
+    int status = handle_options(argc, argv, stdout, stderr, &options);
+    if (status >= 0)
+        return status;
+    catch_console_events();
+    if (allegro_init() != 0) {
+        fprintf(stderr, "ripples: Allegro could not start: %s\n", allegro_error);
+        return 1;
+    }
+    install_timer();
+    dialogue(stdin, stdout, stderr);
+    if (!prompts_written(stdout, stderr))
+        return 1;
+    catch_picture_events();
+    if (install_keyboard() != 0) {
+        fprintf(stderr, "ripples: no keyboard: %s\n", allegro_error);
+        return 1;
+    }
+    choose_display(options);
+    if (!display_setup()) {
+        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
+        return 1;
+    }
+    p = 1;
+    build_tables();
+    reset_phases();
+    prepare_render();
+    frame_loop(windows_front_end());
+    if (console_ending != 0) {
+        allegro_exit(); // the screen given back before the line
+        end_by_console_event();
+    }
+    if (mode_lost) {
+        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
+        return 1;
+    }
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,170 @@
+"""The Windows program, ripples.exe, under Wine on a 1920x1080 Xvfb: the
+console tests' dialogue table (the same bytes, each line ending CR LF as
+Windows' text mode writes it), the paused picture read from the screen
+against the model, full screen and window and with --scale 1, the keys,
+the close button, Ctrl+C in a real terminal, and the command line as the
+Linux program answers it."""
+import os
+import shlex
+import subprocess
+import unittest
+
+import harness
+import wine
+import wm_close
+from harness import Terminal, asked, wait_until
+from model import RAMP_GREYS, Wave, frames_matching
+from test_dialogue_binary import CASES, DialogueThroughThePipe
+from wine import Session, ShownPicture, WineRipples
+
+WAVES = [Wave(50, 5, 2, 100, 80), Wave(40, 7, 3, 220, 130)]
+ANSWERS = "2\n" + "".join(w.answers() for w in WAVES)
+FULL = ((), (5, 5), wine.SCREEN)  # args, factors, window size
+WINDOW = (("--window",), (4, 4), (1280, 800))  # the largest factor within 90 % of the screen
+
+
+def crlf(text):
+    return text.replace("\n", "\r\n")
+
+
+def setUpModule():
+    global session
+    session = Session()
+
+
+def tearDownModule():
+    session.stop()
+
+
+class Dialogue(unittest.TestCase):
+    def test_bytes_written_picture_and_exit_status(self):
+        guard = harness.StopAtTimeout()
+        check = DialogueThroughThePipe.check_picture
+        for name, stdin, stdout, stderr, picture in CASES:
+            with self.subTest(name), guard, WineRipples(session, stdin) as r:
+                r.wait_for_window(wine.SCREEN)
+                check(self, r, picture)
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stdout(), crlf(stdout))
+                self.assertEqual(r.stderr(), crlf(stderr))
+
+
+class Picture(unittest.TestCase):
+    def shown_frame(self, r, what):
+        shown = r.paused_grey()
+        self.assertLessEqual(set(shown), RAMP_GREYS, "every pixel one of the ramp's greys")
+        found = frames_matching(WAVES, shown, r.frame_bound())
+        self.assertTrue(found, "%s: the picture is no frame of these waves" % what)
+        return found
+
+    def test_paused_frames_equal_the_model(self):
+        cases = [
+            FULL,
+            WINDOW,
+            (("--scale", "1"), (1, 1), wine.SCREEN),
+            (("--window", "--scale", "1"), (1, 1), (320, 200)),
+            (("--aspect", "4:3"), (4, 5), wine.SCREEN),
+            (("--window", "--scale", "3"), (3, 3), (960, 600)),
+        ]
+        for args, factors, size in cases:
+            with self.subTest(" ".join(args) or "full screen"), WineRipples(session, ANSWERS, args, factors) as r:
+                r.wait_for_window(size)
+                r.drawn_grey()
+                self.shown_frame(r, " ".join(args))
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+
+    def test_p_pauses_and_resumes(self):
+        with WineRipples(session, ANSWERS) as r:
+            r.wait_for_window(wine.SCREEN)
+            r.wait_until_moving(r.drawn_grey())
+            first = self.shown_frame(r, "paused")
+            self.assertEqual(len(first), 1, first)
+            shown = r.grey()
+            r.press("p")
+            r.wait_until_moving(shown)
+            later = [n for n in self.shown_frame(r, "paused again") if n > first[0]]
+            self.assertEqual(len(later), 1, later)
+            self.assertEqual(r.end(), 0)
+
+    def test_alt_enter_and_f11_switch_both_ways(self):
+        with WineRipples(session, ANSWERS) as r:
+            r.wait_for_window(wine.SCREEN)
+            self.shown_frame(r, "full screen")
+            for key, (args, factors, size) in [("alt+Return", WINDOW), ("alt+Return", FULL), ("F11", WINDOW),
+                                               ("F11", FULL)]:
+                r.press(key)
+                r.kx, r.ky = factors
+                r.wait_for_window(size)
+                still = r.still_grey(what="the picture never stood still after %s" % key)
+                self.assertTrue(frames_matching(WAVES, still, r.frame_bound()),
+                                "after %s to %r: the picture is no frame of these waves" % (key, size))
+                r.press("p")  # running again, then paused by shown_frame
+                self.shown_frame(r, "after %s" % key)
+            self.assertEqual(r.end(), 0)
+            self.assertEqual(r.stderr(), "")
+
+    def test_close_button_ends_with_status_0(self):
+        args, factors, size = WINDOW
+        with WineRipples(session, ANSWERS, args, factors) as r:
+            window = r.wait_for_window(size)[0]
+            r.drawn_grey()
+            wm_close.close_window(session.x.display, int(window))
+            self.assertEqual(r.wait(timeout=15), 0)
+            self.assertEqual(r.stderr(), "")
+
+
+class CommandLine(unittest.TestCase):
+    """--help, --version and every mistake: what the Linux program writes,
+    byte for byte but for the line ends, and its exit status."""
+
+    def test_answers_as_on_linux(self):
+        cases = [["--help"], ["-h"], ["--version"], ["--bogus"], ["-x"], ["extra"], ["--scale"], ["--scale", "0"],
+                 ["--scale=17"], ["--scale", "1x"], ["--aspect", "5:4"], ["--aspect"], ["--help", "--bogus"],
+                 ["--bogus", "--help"], ["--window", "--version"]]
+        for args in cases:
+            with self.subTest(" ".join(args)):
+                linux = harness.run_command([harness.BINARY] + args, capture_output=True, stdin=subprocess.DEVNULL)
+                windows = harness.run_command(wine.wine_command(args), capture_output=True, env=session.env,
+                                              stdin=subprocess.DEVNULL, timeout=30)
+                self.assertEqual(windows.stdout, crlf(linux.stdout.decode()).encode())
+                self.assertEqual(windows.stderr, crlf(linux.stderr.decode()).encode())
+                self.assertEqual(windows.returncode, linux.returncode)
+
+
+class Console(unittest.TestCase):
+    """ripples.exe in a real terminal (tmux), which Wine makes its console."""
+
+    def terminal(self):
+        env = dict(session.env)
+        term = Terminal(" ".join(shlex.quote(a) for a in wine.wine_command(())), env)
+        self.addCleanup(term.stop)
+        return term
+
+    def test_ctrl_c_while_the_picture_runs_gives_the_screen_back(self):
+        term = self.terminal()
+        term.wait_for(harness.COUNT_PROMPT.strip())
+        term.type(ANSWERS.replace("\n", " ").strip(), "Enter")
+        shown = ShownPicture(session)
+        shown.wait_for_window(wine.SCREEN)
+        shown.drawn_grey()
+        term.type("C-c")
+        status, _ = term.ended(timeout=15)
+        self.assertNotEqual(status, 0)
+        self.assertTrue(term.last_line().endswith("ripples: shutting down on signal 2"), term.screen())
+        wait_until(lambda: session.run("xdotool", "search", "--onlyvisible", "--name", "^ripples$").returncode != 0,
+                   10, "the picture's window stayed after Ctrl+C")
+
+    def test_ctrl_c_in_the_dialogue_ends_at_once(self):
+        term = self.terminal()
+        term.wait_for(harness.COUNT_PROMPT.strip())
+        term.type("2", "Enter")
+        term.wait_for(harness.WAVE_PROMPTS[0].strip())
+        term.type("C-c")
+        status, _ = term.ended(timeout=15)
+        self.assertNotEqual(status, 0)
+        self.assertTrue(term.last_line().endswith("Shutting down Allegro due to signal #2"), term.screen())
+
+
+if __name__ == "__main__":
+    unittest.main()

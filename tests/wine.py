@@ -1,0 +1,202 @@
+"""Runs the Windows program, ripples.exe, as its users meet it, under Wine:
+on a private Xvfb as large as today's screens, in a Wine prefix of its own
+(made by tools/test-windows.sh), its dialogue answered from a pipe or typed
+in a real terminal, keys pressed at its window and the screen read back."""
+import os
+import subprocess
+import tempfile
+import time
+
+import harness
+from harness import Xvfb, run_command, wait_until
+
+EXE = os.path.abspath(os.environ.get("RIPPLES_EXE", os.path.join(os.path.dirname(__file__), "..", "build-windows",
+                                                                 "ripples.exe")))
+PREFIX = os.environ.get("WINEPREFIX", os.path.join(os.path.dirname(EXE), "wineprefix"))
+WINE64 = "/usr/lib/wine/wine64"  # Debian keeps it out of PATH
+WINESERVER = "/usr/lib/wine/wineserver64"
+SCREEN = (1920, 1080)
+
+
+class Session:
+    """An Xvfb of SCREEN's size and the prefix's wineserver, kept running
+    for every program of a suite (a Wine process starts in half a second
+    then, not two), both ended by stop()."""
+
+    def __init__(self):
+        self.x = Xvfb("%dx%dx24" % SCREEN)
+        self.env = dict(self.x.env, WINEPREFIX=PREFIX, WINEDEBUG="-all")
+        self.home = tempfile.TemporaryDirectory()
+        self.env["HOME"] = self.home.name
+        run_command([WINESERVER, "-p"], "wineserver -p", env=self.env, check=True)
+
+    def run(self, *args, **kw):
+        return self.x.run(*args, **kw)
+
+    def stop(self):
+        run_command([WINESERVER, "-k"], "wineserver -k", env=self.env)
+        self.x.stop()
+        self.home.cleanup()
+
+
+def wine_command(args):
+    return [WINE64, EXE] + list(args)
+
+
+def window_geometry(session, size=None):
+    """(window, x, y, width, height) of a viewable X window of ripples.exe
+    that shows the picture, of `size` (width, height) where given; or None."""
+    found = session.run("xdotool", "search", "--onlyvisible", "--name", "^ripples$").stdout.split()
+    for w in found:
+        info = session.run("xwininfo", "-id", w).stdout
+        fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        if "IsViewable" not in fields.get("Map State", ""):
+            continue
+        g = tuple(int(fields[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        if g[2] > 1 and g[3] > 1 and (size is None or g[2:] == tuple(size)):
+            return (w,) + g
+    return None
+
+
+class ShownPicture:
+    """The picture ripples.exe shows on the session's screen, expected at
+    factors kx x ky in the middle of its window."""
+
+    def __init__(self, session, factors=(5, 5)):
+        self.session = session
+        self.kx, self.ky = factors
+        self.geometry = None
+
+    def check_running(self):
+        """Fails when the program is known to have ended."""
+
+    def wait_for_window(self, size=None, timeout=15):
+        """The picture's window, of `size` (width, height) where given. The
+        pointer rests on it so that the keys typed reach it."""
+        def shown():
+            self.check_running()
+            return window_geometry(self.session, size)
+        self.geometry = wait_until(shown, timeout, "no ripples window of size %r appeared" % (size,), every=0.1)
+        _, x, y, width, height = self.geometry
+        self.session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+        return self.geometry
+
+    def press(self, keyname):
+        harness.press(self.session.x, keyname)
+
+    def picture_place(self):
+        """The picture's top left corner on the screen, and its size."""
+        _, x, y, width, height = self.geometry
+        pw, ph = 320 * self.kx, 200 * self.ky
+        return x + (width - pw) // 2, y + (height - ph) // 2, pw, ph
+
+    def grab_screen(self):
+        w, h = SCREEN
+        shot = run_command(["import", "-window", "root", "-depth", "8", "rgb:-"], "the screen's grab",
+                           env=self.session.env, capture_output=True, check=True).stdout
+        assert len(shot) == w * h * 3, len(shot)
+        return shot
+
+    def grey(self):
+        """The picture as 64,000 grey levels, column by column like the
+        program draws: each picture pixel a block of kx x ky screen pixels
+        of one grey, and black all around the picture in its window."""
+        shot = self.grab_screen()
+        x0, y0, pw, ph = self.picture_place()
+        _, wx, wy, width, height = self.geometry
+        stride = SCREEN[0] * 3
+        rows = []
+        for ry in range(200):
+            top = (y0 + ry * self.ky) * stride + x0 * 3
+            row = shot[top:top + pw * 3]
+            for j in range(1, self.ky):
+                at = top + j * stride
+                assert shot[at:at + pw * 3] == row, "picture row %d is not %d equal screen rows" % (ry, self.ky)
+            pixels = [row[i * self.kx * 3:i * self.kx * 3 + 3] for i in range(320)]
+            assert b"".join(p * self.kx for p in pixels) == row, "picture row %d: a block is not one colour" % ry
+            rows.append(pixels)
+        for sy in range(wy, wy + height):
+            line = shot[sy * stride + wx * 3:sy * stride + (wx + width) * 3]
+            if y0 <= sy < y0 + ph:
+                line = line[:(x0 - wx) * 3] + line[(x0 - wx + pw) * 3:]
+            assert line.count(0) == len(line), "the screen row %d is not black around the picture" % sy
+        cols = []
+        for rx in range(320):
+            for ry in range(200):
+                r, g, b = rows[ry][rx]
+                assert r == g == b, "pixel %d,%d is not grey: %r" % (rx, ry, (r, g, b))
+                cols.append(r)
+        return cols
+
+    def drawn_grey(self, timeout=10):
+        return harness.drawn(self.grey, timeout, "no picture was drawn")
+
+    def still_grey(self, timeout=10, what="the picture never stood still"):
+        return harness.still(self.grey, timeout, what)
+
+    def paused_grey(self):
+        self.press("p")
+        return self.still_grey(what="the picture never stood still after P")
+
+    def wait_until_moving(self, shown, timeout=10):
+        wait_until(lambda: self.grey() != shown, timeout, "the rings never moved", every=0)
+
+
+class WineRipples(ShownPicture):
+    """ripples.exe with its dialogue answered from a pipe, and its picture."""
+
+    def __init__(self, session, answers, args=(), factors=(5, 5)):
+        super().__init__(session, factors)
+        self.dir = tempfile.TemporaryDirectory()
+        self.out = tempfile.TemporaryFile()
+        self.err = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(wine_command(args), stdin=subprocess.PIPE, stdout=self.out, stderr=self.err,
+                                     env=session.env, cwd=self.dir.name)
+        try:
+            self.proc.stdin.write(answers.encode())
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+        self.started = time.monotonic()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, tb):
+        self.stop()
+        return False
+
+    def check_running(self):
+        if self.proc.poll() is not None:
+            raise AssertionError("ripples.exe ended before its window appeared: " + self.stderr())
+
+    def frame_bound(self):
+        return int((time.monotonic() - self.started) * harness.MOST_FRAMES_PER_SECOND) + 10
+
+    def end(self, timeout=15):
+        """Esc until the program ends, then the exit status."""
+        def ended():
+            if self.proc.poll() is None:
+                self.press("Escape")
+            return self.proc.poll() is not None
+        wait_until(ended, timeout, "Esc did not end ripples.exe", every=0.3)
+        return self.proc.wait(timeout=1)
+
+    def wait(self, timeout):
+        return harness.wait_for_end(self.proc, timeout)
+
+    def stdout(self):
+        self.out.seek(0)
+        return self.out.read().decode("latin-1")
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode("latin-1")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+        self.out.close()
+        self.err.close()
+        self.dir.cleanup()
