@@ -55,7 +55,7 @@ windows:
 	$(call install_missing,$(WINDOWS_PACKAGES))
 	tools/windows-allegro.sh $(WINBUILD)/allegro $(JOBS)
 	cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DRIPPLES_WINDOWS_ALLEGRO=$(CURDIR)/$(WINBUILD)/allegro/install
+	    -DRIPPLES_WINDOWS_ALLEGRO=$(CURDIR)/$(WINBUILD)/allegro/install -DRIPPLES_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 	cmake --build $(WINBUILD) -j $(JOBS)
 	cp $(WINBUILD)/ripples-*-windows-x86_64.zip .
 

@@ -62,7 +62,24 @@ if(RIPPLES_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   target_link_libraries(unit_tests PRIVATE ripples_core GTest::gtest_main)
   ripples_warnings(unit_tests)
   add_test(NAME unit_tests COMMAND unit_tests)
-  set_tests_properties(unit_tests PROPERTIES LABELS unit TIMEOUT 600)
+  set_tests_properties(unit_tests PROPERTIES LABELS unit TIMEOUT 600
+                       ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   add_executable(dump_tables tests/dump_tables.cpp)
   target_link_libraries(dump_tables PRIVATE ripples_core)
+
+  # ripples.exe as the zip ships it (tools/test-windows.sh unpacks it and
+  # makes the prefix), under Wine on private Xvfb servers; the command line
+  # is compared with the native build's program. The rate check is labelled
+  # timing, as the Linux one is.
+  set(RIPPLES_NATIVE_BUILD "${PROJECT_SOURCE_DIR}/build" CACHE PATH "The native build, for the Linux program's answers")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(wine_env "RIPPLES_EXE=${CMAKE_BINARY_DIR}/unzipped/${RIPPLES_ZIP}/ripples.exe"
+      "RIPPLES_BINARY=${RIPPLES_NATIVE_BUILD}/ripples" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+      "WINEDEBUG=-all" "PYTHONDONTWRITEBYTECODE=1")
+  foreach(suite test_windows test_windows_timing)
+    add_test(NAME ${suite} COMMAND ${Python3_EXECUTABLE} -m unittest -v ${suite}
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests)
+    set_tests_properties(${suite} PROPERTIES ENVIRONMENT "${wine_env}" LABELS binary TIMEOUT 900)
+  endforeach()
+  set_tests_properties(test_windows_timing PROPERTIES LABELS "binary;timing" RUN_SERIAL TRUE)
 endif()

@@ -14,8 +14,8 @@ import wine
 import wm_close
 from harness import Terminal, asked, wait_until
 from model import RAMP_GREYS, Wave, frames_matching
-from test_dialogue_binary import CASES, DialogueThroughThePipe
-from wine import Session, ShownPicture, WineRipples
+import test_dialogue_binary
+from wine import Session, ShownPicture, shown_run
 
 WAVES = [Wave(50, 5, 2, 100, 80), Wave(40, 7, 3, 220, 130)]
 ANSWERS = "2\n" + "".join(w.answers() for w in WAVES)
@@ -39,10 +39,9 @@ def tearDownModule():
 class Dialogue(unittest.TestCase):
     def test_bytes_written_picture_and_exit_status(self):
         guard = harness.StopAtTimeout()
-        check = DialogueThroughThePipe.check_picture
-        for name, stdin, stdout, stderr, picture in CASES:
-            with self.subTest(name), guard, WineRipples(session, stdin) as r:
-                r.wait_for_window(wine.SCREEN)
+        check = test_dialogue_binary.DialogueThroughThePipe.check_picture
+        for name, stdin, stdout, stderr, picture in test_dialogue_binary.CASES:
+            with self.subTest(name), guard, shown_run(session, stdin) as r:
                 check(self, r, picture)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stdout(), crlf(stdout))
@@ -67,16 +66,14 @@ class Picture(unittest.TestCase):
             (("--window", "--scale", "3"), (3, 3), (960, 600)),
         ]
         for args, factors, size in cases:
-            with self.subTest(" ".join(args) or "full screen"), WineRipples(session, ANSWERS, args, factors) as r:
-                r.wait_for_window(size)
+            with self.subTest(" ".join(args) or "full screen"), shown_run(session, ANSWERS, args, factors, size) as r:
                 r.drawn_grey()
                 self.shown_frame(r, " ".join(args))
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
 
     def test_p_pauses_and_resumes(self):
-        with WineRipples(session, ANSWERS) as r:
-            r.wait_for_window(wine.SCREEN)
+        with shown_run(session, ANSWERS) as r:
             r.wait_until_moving(r.drawn_grey())
             first = self.shown_frame(r, "paused")
             self.assertEqual(len(first), 1, first)
@@ -88,8 +85,7 @@ class Picture(unittest.TestCase):
             self.assertEqual(r.end(), 0)
 
     def test_alt_enter_and_f11_switch_both_ways(self):
-        with WineRipples(session, ANSWERS) as r:
-            r.wait_for_window(wine.SCREEN)
+        with shown_run(session, ANSWERS) as r:
             self.shown_frame(r, "full screen")
             for key, (args, factors, size) in [("alt+Return", WINDOW), ("alt+Return", FULL), ("F11", WINDOW),
                                                ("F11", FULL)]:
@@ -106,8 +102,8 @@ class Picture(unittest.TestCase):
 
     def test_close_button_ends_with_status_0(self):
         args, factors, size = WINDOW
-        with WineRipples(session, ANSWERS, args, factors) as r:
-            window = r.wait_for_window(size)[0]
+        with shown_run(session, ANSWERS, args, factors, size) as r:
+            window = r.geometry[0]
             r.drawn_grey()
             wm_close.close_window(session.x.display, int(window))
             self.assertEqual(r.wait(timeout=15), 0)
@@ -141,6 +137,10 @@ class Console(unittest.TestCase):
         self.addCleanup(term.stop)
         return term
 
+    def last_line(self, term):
+        """The terminal's last line from the program, not tmux's own note."""
+        return [line for line in term.screen().splitlines() if line.strip() and "Pane is dead" not in line][-1]
+
     def test_ctrl_c_while_the_picture_runs_gives_the_screen_back(self):
         term = self.terminal()
         term.wait_for(harness.COUNT_PROMPT.strip())
@@ -149,9 +149,10 @@ class Console(unittest.TestCase):
         shown.wait_for_window(wine.SCREEN)
         shown.drawn_grey()
         term.type("C-c")
-        status, _ = term.ended(timeout=15)
-        self.assertNotEqual(status, 0)
-        self.assertTrue(term.last_line().endswith("ripples: shutting down on signal 2"), term.screen())
+        # Windows' own status for an end by Ctrl+C, 0xC000013A, of which
+        # Wine passes the low byte on.
+        self.assertEqual(term.ended(timeout=15), (0x3A, None))
+        self.assertTrue(self.last_line(term).endswith("ripples: shutting down on signal 2"), term.screen())
         wait_until(lambda: session.run("xdotool", "search", "--onlyvisible", "--name", "^ripples$").returncode != 0,
                    10, "the picture's window stayed after Ctrl+C")
 
@@ -161,9 +162,8 @@ class Console(unittest.TestCase):
         term.type("2", "Enter")
         term.wait_for(harness.WAVE_PROMPTS[0].strip())
         term.type("C-c")
-        status, _ = term.ended(timeout=15)
-        self.assertNotEqual(status, 0)
-        self.assertTrue(term.last_line().endswith("Shutting down Allegro due to signal #2"), term.screen())
+        self.assertEqual(term.ended(timeout=15), (0x3A, None))
+        self.assertTrue(self.last_line(term).endswith("Shutting down Allegro due to signal #2"), term.screen())
 
 
 if __name__ == "__main__":

@@ -28,7 +28,15 @@ class Session:
         self.env = dict(self.x.env, WINEPREFIX=PREFIX, WINEDEBUG="-all")
         self.home = tempfile.TemporaryDirectory()
         self.env["HOME"] = self.home.name
+        # One that is still ending (it outlives its last process by 3 s)
+        # would refuse the persistent one.
+        run_command([WINESERVER, "-w"], "wineserver -w", env=self.env)
         run_command([WINESERVER, "-p"], "wineserver -p", env=self.env, check=True)
+        # The first Wine process starts Wine's own services, which would
+        # keep its standard output and error open, and so the pipes of a
+        # test that reads them to the end: start them without.
+        run_command(wine_command(["--version"]), "the first Wine process", env=self.env, timeout=60,
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, *args, **kw):
         return self.x.run(*args, **kw)
@@ -70,13 +78,22 @@ class ShownPicture:
     def check_running(self):
         """Fails when the program is known to have ended."""
 
-    def wait_for_window(self, size=None, timeout=15):
+    def notes(self):
+        """What the program said, for a failure's message."""
+        return ""
+
+    def wait_for_window(self, size=None, timeout=30):
         """The picture's window, of `size` (width, height) where given. The
         pointer rests on it so that the keys typed reach it."""
         def shown():
             self.check_running()
             return window_geometry(self.session, size)
-        self.geometry = wait_until(shown, timeout, "no ripples window of size %r appeared" % (size,), every=0.1)
+        try:
+            self.geometry = wait_until(shown, timeout, "no ripples window of size %r appeared" % (size,), every=0.1)
+        except harness.TimedOut as e:
+            tree = self.session.run("xwininfo", "-root", "-tree").stdout
+            mine = [line.strip() for line in tree.splitlines() if "ripples.exe" in line]
+            raise harness.TimedOut("%s (its windows: %s; %s)" % (e, mine, self.notes())) from None
         _, x, y, width, height = self.geometry
         self.session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
         return self.geometry
@@ -170,6 +187,9 @@ class WineRipples(ShownPicture):
         if self.proc.poll() is not None:
             raise AssertionError("ripples.exe ended before its window appeared: " + self.stderr())
 
+    def notes(self):
+        return "its standard error: %r" % self.stderr()
+
     def frame_bound(self):
         return int((time.monotonic() - self.started) * harness.MOST_FRAMES_PER_SECOND) + 10
 
@@ -200,3 +220,20 @@ class WineRipples(ShownPicture):
         self.out.close()
         self.err.close()
         self.dir.cleanup()
+
+
+def shown_run(session, answers, args=(), factors=(5, 5), size=SCREEN):
+    """ripples.exe started, and its window of `size` on the screen. Under
+    Wine 8 the window now and then stays at its first place and size (a
+    sliver at -97,-78) on the X server, about one start in fifteen with
+    piped answers, whatever Windows reports (see doc/DEVELOPMENT.md): such a
+    start is tried once more."""
+    for attempt in (1, 2):
+        r = WineRipples(session, answers, args, factors)
+        try:
+            r.wait_for_window(size, timeout=12 if attempt == 1 else 30)
+            return r
+        except harness.TimedOut:
+            r.stop()
+            if attempt == 2:
+                raise

@@ -30,7 +30,7 @@ void drop_borders()
 bool cover_monitor(const MonitorRect &m)
 {
     HWND window = win_get_window();
-    if (!SetWindowPos(window, HWND_TOP, m.x, m.y, m.w, m.h, SWP_SHOWWINDOW))
+    if (!SetWindowPos(window, HWND_TOP, m.x, m.y, m.w, m.h, SWP_SHOWWINDOW | SWP_FRAMECHANGED))
         return false;
     RECT client;
     GetClientRect(window, &client);
