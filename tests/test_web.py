@@ -184,7 +184,7 @@ class PageTest(unittest.TestCase):
         self.assertTrue(whole, "the canvas's edges fall between device pixels")
         kx, ky = picture_factors(room[2], room[3], tall)
         self.assertEqual(canvas[2:], (320 * kx, 200 * ky), "blocks of %d x %d in a room of %d x %d" % (kx, ky, *room[2:]))
-        return canvas
+        return canvas, room
 
     def wait_running(self, more_than):
         self.browser.wait_for(PAUSE_LABEL + " === 'Pause (P)' && " + ADVANCES + " > %d" % more_than, 10,
@@ -393,12 +393,12 @@ class Screen(PageTest):
                         self.browser.evaluate("document.getElementById('shape').click()")
                     self.browser_frames(2)
                     self.assertEqual(self.browser.evaluate("window.devicePixelRatio"), ratio)
-                    rect = self.shown_picture(ratio, tall)
+                    rect, room = self.shown_picture(ratio, tall)
                     if (ratio, width, tall) == (1, 1920, True):
                         self.assertEqual(rect[2:], (1280, 1000), "the desktop program's 4 x 5 blocks")
                     shot = self.browser.screenshot_rgb()
                     self.assertEqual(shot[:2], (round(width * ratio), round(height * ratio)))
-                    self.assertEqual(judge(shot, rect, waves, 9), [])
+                    self.assertEqual(judge(shot, rect, waves, 9, room), [])
                     self.browser.reset_view()
 
     def test_smaller_rather_than_cut_off(self):
@@ -419,8 +419,8 @@ class Screen(PageTest):
         self.view(1280, 720, 1.5)
         self.open(self.page(query="?frame=3", fragment="1,200,5,2,160,100"), ready=IS_PICTURE)
         self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
-        self.assertEqual(judge(self.browser.screenshot_rgb(), self.shown_picture(1.5, False),
-                               model_waves("1 200 5 2 160 100"), 3), [])
+        rect, room = self.shown_picture(1.5, False)
+        self.assertEqual(judge(self.browser.screenshot_rgb(), rect, model_waves("1 200 5 2 160 100"), 3, room), [])
 
 
 class Loads(PageTest):

@@ -18,11 +18,12 @@ def picture_factors(w, h, tall):
     return 1, 1
 
 
-def judge(shot, rect, waves, n):
+def judge(shot, rect, waves, n, room):
     """The screenshot (width, height, RGB) against frame n of the waves,
     drawn at the device-pixel rectangle (x, y, w, h): every device pixel
     inside it the grey of the picture pixel whose whole block holds it, a
-    ring of background around it. Returns a list of faults, empty if none."""
+    ring of background around it inside its room (x, y, w, h). Returns a
+    list of faults, empty if none."""
     width, height, rgb = shot
     x0, y0, w, h = rect
     if w % 320 or h % 200:
@@ -42,7 +43,9 @@ def judge(shot, rect, waves, n):
                     return faults
     ring = [(x, y) for x in (x0 - 1, x0 + w) for y in range(y0, y0 + h)] + \
            [(x, y) for y in (y0 - 1, y0 + h) for x in range(x0, x0 + w)]
-    around = {rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] for x, y in ring if 0 <= x < width and 0 <= y < height}
+    rx, ry, rw, rh = room
+    around = {rgb[(y * width + x) * 3:(y * width + x) * 3 + 3] for x, y in ring
+              if max(0, rx) <= x < min(width, rx + rw) and max(0, ry) <= y < min(height, ry + rh)}
     if around - {b"\0\0\0"}:
         faults.append("the picture spills beyond its blocks: %r around it" % sorted(around)[:4])
     return faults
