@@ -549,17 +549,20 @@ class Keys(PageTest):
                 self.assertEqual(self.browser.evaluate("[window.kept, document.fullscreenElement]"), [[], None])
 
     def test_a_held_key_acts_once(self):
-        """P or F held down: its auto-repeats do nothing."""
+        """P or F held down: its auto-repeats, each a few frames apart as a
+        keyboard sends them, do nothing."""
         self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
         self.wait_running(2)
         self.key("p", up=False)
         for _ in range(5):
+            self.browser_frames(2)
             self.key("p", repeat=True, up=False)
         self.key("p", down=False)
         self.wait_paused()
         self.key("f", up=False)
         self.browser.wait_for("document.fullscreenElement !== null", 10, "F did not go full screen")
         for _ in range(5):
+            self.browser_frames(2)
             self.key("f", repeat=True, up=False)
         self.key("f", down=False)
         self.browser_frames(5)
