@@ -8,6 +8,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -89,5 +90,12 @@ class Firefox(unittest.TestCase):
                 self.check(states[job["name"]], shots[job["name"]], model_waves(SCREEN_ANSWERS), 9, tall)
 
 
+# CTest's SKIP_RETURN_CODE (tests/CMakeLists.txt): a run that passed with
+# its tests skipped reports them and ends with 77, so it is not counted a pass.
+SKIPPED = 77
+
 if __name__ == "__main__":
-    unittest.main()
+    result = unittest.main(verbosity=2, exit=False).result
+    for test, reason in result.skipped:
+        print("skipped: %s: %s" % (test.id(), reason))
+    sys.exit(1 if not result.wasSuccessful() else SKIPPED if result.skipped else 0)
