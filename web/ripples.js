@@ -50,14 +50,19 @@
   // anything else in UTF-8, as typed text is. One pass: the text between
   // escapes is encoded whole (3 bytes at most for each UTF-16 unit).
   const encoder = new TextEncoder();
-  const HEX = /^[0-9a-fA-F]{2}$/;
+  function hexDigit(code) {
+    const lower = code | 0x20;
+    if (code >= 0x30 && code <= 0x39) return code - 0x30;
+    return lower >= 0x61 && lower <= 0x66 ? lower - 0x57 : -1; // NaN past the end: -1
+  }
   function addressBytes(text) {
     const bytes = new Uint8Array(text.length * 3);
     let n = 0, from = 0;
     for (let i = text.indexOf("%"); i !== -1; i = text.indexOf("%", i + 1)) {
-      if (!HEX.test(text.slice(i + 1, i + 3))) continue;
-      n += encoder.encodeInto(text.slice(from, i), bytes.subarray(n)).written;
-      bytes[n++] = parseInt(text.slice(i + 1, i + 3), 16);
+      const high = hexDigit(text.charCodeAt(i + 1)), low = hexDigit(text.charCodeAt(i + 2));
+      if (high < 0 || low < 0) continue;
+      if (i > from) n += encoder.encodeInto(text.slice(from, i), bytes.subarray(n)).written;
+      bytes[n++] = high * 16 + low;
       i += 2;
       from = i + 1;
     }
