@@ -74,7 +74,8 @@ class Firefox(unittest.TestCase):
                 self.check(states[job], shots[job], waves, n, False)
 
     def test_whole_blocks_at_each_ratio(self):
-        """From disk, the single file: square and 4:3 at ratios 1.25, 1.5 and 2."""
+        """From disk, the single file: square and 4:3 at ratios 1.25, 1.5 and
+        2; and a page opened at 1 whose window then shows at 1.5."""
         disk = "file://" + os.path.abspath(os.path.join(PAGE_DIR, "ripples.html"))
         jobs = []
         for ratio, width, height in RATIOS:
@@ -82,11 +83,13 @@ class Firefox(unittest.TestCase):
                 jobs.append({"name": "r%s_%s" % (ratio, tall), "url": disk + "?frame=9#" + address(SCREEN_ANSWERS),
                              "width": width, "height": height, "ratio": ratio,
                              "script": "document.getElementById('shape').click()" if tall else None})
+        jobs.append({"name": "moved", "url": disk + "?frame=9#" + address(SCREEN_ANSWERS), "width": 1280,
+                     "height": 720, "ratio": 1, "script": None, "ratioAfter": 1.5})
         states, shots = self.shoot(jobs)
         for job in jobs:
             tall = job["script"] is not None
-            with self.subTest(ratio=job["ratio"], tall=tall):
-                self.assertEqual(states[job["name"]]["ratio"], job["ratio"])
+            with self.subTest(ratio=job["ratio"], tall=tall, after=job.get("ratioAfter")):
+                self.assertEqual(states[job["name"]]["ratio"], job.get("ratioAfter", job["ratio"]))
                 self.check(states[job["name"]], shots[job["name"]], model_waves(SCREEN_ANSWERS), 9, tall)
 
 

@@ -218,6 +218,15 @@
   } catch (e) {
     resized.observe(picture);
   }
+  // A new ratio with the same CSS size (a window moved to another screen)
+  // resizes nothing where the observer has no device-pixel box.
+  function watchRatio() {
+    matchMedia("(resolution: " + window.devicePixelRatio + "dppx)").addEventListener("change", () => {
+      fitCanvas();
+      watchRatio();
+    }, {once: true});
+  }
+  watchRatio();
 
   const context = screen.getContext("2d");
   let frame = null;

@@ -5,7 +5,7 @@
 // line of JSON: the console's errors and warnings, and for each job the
 // ratio, the module taken, and the canvas's and its room's CSS rectangles.
 //   node shots.mjs FIREFOX OUT JOBS_JSON
-// where JOBS_JSON lists {name, url, width, height, ratio, script}.
+// where JOBS_JSON lists {name, url, width, height, ratio, script, ratioAfter}.
 import puppeteer from "puppeteer-core";
 import path from "node:path";
 
@@ -24,6 +24,8 @@ try {
     await page.goto(job.url);
     await page.waitForFunction("window.ripplesStats && window.ripplesStats.drawn > 0", {timeout: 30000});
     if (job.script) await page.evaluate(job.script);
+    if (job.ratioAfter)  // the same window on a screen of another ratio
+      await page.setViewport({width: job.width, height: job.height, deviceScaleFactor: job.ratioAfter});
     // two animation frames: the canvas placed and painted
     await page.evaluate("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
     states[job.name] = await page.evaluate(`(() => {
