@@ -457,23 +457,24 @@ Reduced payne_hanek(double ax)
     return {r, q & 3, 0x1p-136 + 0x1p-102 * (r.hi < 0 ? -r.hi : r.hi) * (1 + 0x1p-50)};
 }
 
-// Step 6: does every value within err of v.hi + v.lo round to v.hi? d is
-// lo measured away from zero; the gap toward zero is half as wide at a
-// power of two.
-bool rounds_to_hi(dd v, double err)
+} // namespace
+
+// Step 6: does every value within err of hi + lo round to hi? d is lo
+// measured away from zero; the gap toward zero is half as wide at a power
+// of two.
+bool sine_rounds_to_hi(double hi, double lo, double err)
 {
-    const double ahi = v.hi < 0 ? -v.hi : v.hi;
+    const double ahi = hi < 0 ? -hi : hi;
     const uint64_t bits = bit_copy<uint64_t>(ahi);
     if (bits >> 52 < 128) // far below any sine past step 1
         return false;
     const double ulp = pow2(int(bits >> 52) - 1075);
     const bool power_of_two = (bits & ((uint64_t(1) << 52) - 1)) == 0;
-    const double d = (v.lo < 0) == (v.hi < 0) ? (v.lo < 0 ? -v.lo : v.lo) : (v.lo < 0 ? v.lo : -v.lo);
+    const double d = (lo < 0) == (hi < 0) ? (lo < 0 ? -lo : lo) : (lo < 0 ? lo : -lo);
     const double margin = 1 + 0x1p-50;
     return (d + err) * margin < ulp / 2 && (err - d) * margin < (power_of_two ? ulp / 4 : ulp / 2);
 }
 
-} // namespace
 
 namespace {
 
@@ -497,7 +498,7 @@ template <Depth ds, Depth dc> bool sine_at(double x, double e, double &result)
     if ((red.q & 2) != (x < 0 ? 2u : 0u))
         v = {-v.hi, -v.lo};
     const double err = red.dr + e * (v.hi < 0 ? -v.hi : v.hi) * (1 + 0x1p-50);
-    if (!rounds_to_hi(v, err))
+    if (!sine_rounds_to_hi(v.hi, v.lo, err))
         return false;
     result = v.hi;
     return true;
