@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "arithmetic_check.h"
 #include "sine.h"
 #include "sine_cases.h"
 #include "sine_exact.h"
@@ -210,6 +211,17 @@ TEST(SineRounding, DecidesOnlyWithinHalfTheGap)
     for (const auto &c : cases)
         EXPECT_EQ(sine_rounds_to_hi(c.hi, c.lo, c.err), c.rounds)
             << std::hexfloat << c.hi << " + " << c.lo << " within " << c.err;
+}
+
+// The start-up check passes in this build, and says nothing then (the
+// cross builds run it on arm64, armhf and i386's x87).
+TEST(Sine, ArithmeticSoundInThisBuild)
+{
+    std::FILE *err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    EXPECT_TRUE(arithmetic_sound(err));
+    EXPECT_EQ(std::ftell(err), 0L);
+    std::fclose(err);
 }
 
 TEST(Sine, NotANumberForNaNAndInfinities)

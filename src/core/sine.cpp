@@ -112,66 +112,14 @@
 #include <iterator>
 
 #include "bit_copy.h"
+#include "double_double.h"
 #include "sine_exact.h"
 
 namespace {
 
+using namespace double_double;
+
 constexpr double u = 0x1p-53;
-
-struct dd {
-    double hi, lo;
-};
-
-// Knuth's TwoSum: s + e = a + b exactly.
-constexpr dd two_sum(double a, double b)
-{
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// s + e = a + b exactly, for |a| >= |b| (or a = 0).
-constexpr dd fast_two_sum(double a, double b)
-{
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// Veltkamp's split into two halves of 26 bits: a = hi + lo exactly.
-constexpr dd split(double a)
-{
-    constexpr double c = 0x1p27 + 1.0;
-    const double t = c * a;
-    const double hi = t - (t - a);
-    return {hi, a - hi};
-}
-
-// Dekker's product: p + e = a b exactly.
-constexpr dd two_prod(double a, double b)
-{
-    const double p = a * b;
-    const dd as = split(a);
-    const dd bs = split(b);
-    const double e = (((as.hi * bs.hi - p) + as.hi * bs.lo) + as.lo * bs.hi) + as.lo * bs.lo;
-    return {p, e};
-}
-
-// AccurateDWPlusDW (5.a).
-constexpr dd add(dd x, dd y)
-{
-    const dd s = two_sum(x.hi, y.hi);
-    const dd t = two_sum(x.lo, y.lo);
-    const dd v = fast_two_sum(s.hi, s.lo + t.hi);
-    return fast_two_sum(v.hi, t.lo + v.lo);
-}
-
-// DWTimesDW1 (5.a).
-constexpr dd mul(dd x, dd y)
-{
-    const dd c = two_prod(x.hi, y.hi);
-    const double cl = c.lo + (x.hi * y.lo + x.lo * y.hi);
-    return fast_two_sum(c.hi, cl);
-}
 
 constexpr double factorial(int n)
 {
