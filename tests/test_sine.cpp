@@ -117,11 +117,11 @@ std::vector<double> random_sample()
 std::vector<double> hard_sample()
 {
     std::vector<double> args;
-    for (const double x : {0x1.005023d32fee5p+1, 0x1.00874a5f9fc33p-13, 0x1.015b4fa4d915bp-14,
-                           0x1.0192deafac33fp+0, 0x1.039d88c480fccp-22, 0x1.04394261cffa6p-1,
-                           0x1.0aedf4dd4ccf8p-2, 0x1.0b3887aeaa9eep-3, 0x1.184a0aa58191dp-24,
-                           0x1.1fa6b462b1c81p+1, 0x1.2645db00c9b84p+1, 0x1.3b727649b9393p+0,
-                           0x1.54b3504c6b4a3p-1, 0x1.5f4b582359617p-2, 0x1.6ebdedd37ba17p+1}) {
+    for (const double x :
+         {0x1.005023d32fee5p+1, 0x1.00874a5f9fc33p-13, 0x1.015b4fa4d915bp-14, 0x1.0192deafac33fp+0,
+          0x1.039d88c480fccp-22, 0x1.04394261cffa6p-1, 0x1.0aedf4dd4ccf8p-2, 0x1.0b3887aeaa9eep-3,
+          0x1.184a0aa58191dp-24, 0x1.1fa6b462b1c81p+1, 0x1.2645db00c9b84p+1, 0x1.3b727649b9393p+0,
+          0x1.54b3504c6b4a3p-1, 0x1.5f4b582359617p-2, 0x1.6ebdedd37ba17p+1}) {
         args.push_back(x);
         args.push_back(-x);
     }
@@ -169,7 +169,8 @@ TEST(SineExact, CorrectlyRoundedAlone)
         std::vector<double> some;
         for (size_t i = 0; i < all.size(); i += all.size() / 1500 + 1)
             some.push_back(all[i]);
-        EXPECT_TRUE(all_correct(some, exact_within_bound)) << f.name << " (nan: undecided at " << exact_bits << " bits)";
+        EXPECT_TRUE(all_correct(some, exact_within_bound))
+            << f.name << " (nan: undecided at " << exact_bits << " bits)";
     }
 }
 
@@ -193,18 +194,18 @@ TEST(SineRounding, DecidesOnlyWithinHalfTheGap)
         double hi, lo, err;
         bool rounds;
     } cases[] = {
-        {1.0, -0.45 * 0x1p-53, 0.0, true},          // below 1 the half gap is 2^-54
-        {1.0, -0.55 * 0x1p-53, 0.0, false},         // past it: rounds to 1 - 2^-53
+        {1.0, -0.45 * 0x1p-53, 0.0, true},           // below 1 the half gap is 2^-54
+        {1.0, -0.55 * 0x1p-53, 0.0, false},          // past it: rounds to 1 - 2^-53
         {1.0, -0.3 * 0x1p-53, 0.3 * 0x1p-53, false}, // within err of past it
-        {1.0, 0.9 * 0x1p-53, 0.0, true},            // above 1 the half gap is 2^-53
+        {1.0, 0.9 * 0x1p-53, 0.0, true},             // above 1 the half gap is 2^-53
         {1.0, 1.1 * 0x1p-53, 0.0, false},
-        {1.0, 0.0, 0.55 * 0x1p-53, false},          // err alone reaches below the half gap
+        {1.0, 0.0, 0.55 * 0x1p-53, false}, // err alone reaches below the half gap
         {1.0, 0.0, 0.45 * 0x1p-53, true},
-        {-0.5, 0.55 * 0x1p-54, 0.0, false},         // the same toward zero, negative
+        {-0.5, 0.55 * 0x1p-54, 0.0, false}, // the same toward zero, negative
         {-0.5, 0.45 * 0x1p-54, 0.0, true},
         {-0.5, -0.9 * 0x1p-54, 0.0, true},
         {0x1p-500, -0.55 * 0x1p-553, 0.0, false},
-        {1.5, -0.9 * 0x1p-53, 0.0, true},           // not a power of two: the whole half gap
+        {1.5, -0.9 * 0x1p-53, 0.0, true}, // not a power of two: the whole half gap
         {1.5, -1.1 * 0x1p-53, 0.0, false},
         {0x1.fffffffffffffp-1, 0.9 * 0x1p-54, 0.0, true}, // just below 1, toward it
     };
@@ -253,16 +254,23 @@ Closest closest_of(const std::vector<Closest> &found)
 // multiple), and the closest to a multiple of pi (where the sine is that
 // small) is twice it, 2^-59.89 away; below 2^19 (Cody-Waite), the closest
 // is 6411027962775774 x 2^-47, 2^-60.49 from 29 pi/2, and twice it for pi.
-// The quick path still decides at each double found (see closest_to_multiples
-// for which those are).
+// Each binade's own closest double, even where no convergent lies in it
+// ([2^69, 2^70): 0x1.1a209b98a791fp+69, 2^-55.85 from a multiple of pi/2).
+// The quick path still decides at each.
 TEST(SineReduction, ClosestDoublesToMultiplesOfHalfPi)
 {
     const std::vector<Closest> half = closest_to_multiples(1), whole = closest_to_multiples(2);
-    ASSERT_GT(half.size(), size_t(1000)); // a binade with no multiple nearer than 0 has none
     EXPECT_EQ(closest_of(half).x, std::ldexp(6381956970095103.0, 797));
     EXPECT_NEAR(std::log2(closest_of(half).distance), -60.89, 0.01);
     EXPECT_EQ(closest_of(whole).x, std::ldexp(6381956970095103.0, 798));
     EXPECT_NEAR(std::log2(closest_of(whole).distance), -59.89, 0.01);
+    EXPECT_EQ(half.size(), size_t(1025));  // from [1/2, 1), the first binade with a multiple in it
+    EXPECT_EQ(whole.size(), size_t(1024)); // from [1, 2)
+    for (const Closest &c : half)
+        if (c.x >= 0x1p69 && c.x < 0x1p70) {
+            EXPECT_EQ(c.x, 0x1.1a209b98a791fp+69);
+            EXPECT_NEAR(std::log2(c.distance), -55.85, 0.01);
+        }
     for (const int halves : {1, 2}) {
         std::vector<Closest> below;
         for (const Closest &c : halves == 1 ? half : whole)

@@ -15,7 +15,8 @@
 // RIPPLES_DOUBLES_ROUNDED where its flags (-ffloat-store -mpc64) round
 // every double operation to 53 bits again.
 #if FLT_EVAL_METHOD != 0 && !defined(RIPPLES_DOUBLES_ROUNDED)
-#error "this target evaluates doubles in wider precision (FLT_EVAL_METHOD is not 0), which breaks the double-double arithmetic"
+#error                                                                                                       \
+    "this target evaluates doubles in wider precision (FLT_EVAL_METHOD is not 0), which breaks the double-double arithmetic"
 #endif
 
 namespace double_double {

@@ -164,7 +164,7 @@ constexpr Depth full_sin = {17, 29}, full_cos = {18, 28}, first_sin = {5, 19}, f
 constexpr int lastdd_sin = full_sin.lastdd, lastdd_cos = full_cos.lastdd, last_sin = full_sin.last,
               last_cos = full_cos.last;
 constexpr double delta = 0x1p-100;
-constexpr double E = 4 * delta; // the evaluation's relative error (5.c)
+constexpr double E = 4 * delta;     // the evaluation's relative error (5.c)
 constexpr double E_first = 0x1p-65; // the first path's (7.)
 
 constexpr bool whole_below(double v, double bound)
@@ -230,15 +230,18 @@ constexpr double cos_error(Depth d)
 }
 
 static_assert(damping(2) < 0.06 && damping(19) < 0.0018, "5.b");
-static_assert(horner_error(lastdd_sin + 2, full_sin) < 3.2 * u && horner_error(lastdd_cos + 2, full_cos) < 4.3 * u,
+static_assert(horner_error(lastdd_sin + 2, full_sin) < 3.2 * u &&
+                  horner_error(lastdd_cos + 2, full_cos) < 4.3 * u,
               "5.b: the double tails");
 static_assert(horner_error(3, full_sin) < 2.11 * delta && horner_error(2, full_cos) < 2.18 * delta, "5.b");
 static_assert(pow_bound(0.62, (last_sin + 1) / 2) / factorial(last_sin + 2) / 0.89 < 0x1p-122 &&
                   pow_bound(0.62, (last_cos + 2) / 2) / factorial(last_cos + 2) / 0.67 < 0x1p-117,
               "5.c: the terms left out");
-static_assert(sin_error(full_sin) < 1.64 * delta && cos_error(full_cos) < 3.06 * delta && 3.06 * delta < E, "5.c");
+static_assert(sin_error(full_sin) < 1.64 * delta && cos_error(full_cos) < 3.06 * delta && 3.06 * delta < E,
+              "5.c");
 static_assert(horner_error(3, first_sin) < 0x1.5p-63 && horner_error(2, first_cos) < 0x1.3p-68, "7.");
-static_assert(sin_error(first_sin) < 0x1.5p-66 && cos_error(first_cos) < 0x1.3p-69 && 0x1.5p-66 < E_first, "7.");
+static_assert(sin_error(first_sin) < 0x1.5p-66 && cos_error(first_cos) < 0x1.3p-69 && 0x1.5p-66 < E_first,
+              "7.");
 
 // The coefficients (-1)^(n/2) / n! for n up to 29, by index n.
 struct Coefficients {
@@ -422,7 +425,6 @@ bool sine_rounds_to_hi(double hi, double lo, double err)
     const double margin = 1 + 0x1p-50;
     return (d + err) * margin < ulp / 2 && (err - d) * margin < (power_of_two ? ulp / 4 : ulp / 2);
 }
-
 
 namespace {
 
