@@ -9,14 +9,13 @@
 #include <cfloat>
 
 #ifdef __FAST_MATH__
-#error "-ffast-math reorders and drops the double-double arithmetic's exact error terms: build without it"
+#error "-ffast-math reorders the double-double arithmetic and drops its error terms: build without it"
 #endif
 // FLT_EVAL_METHOD 2 is x87; cmake/float_eval.cmake defines
 // RIPPLES_DOUBLES_ROUNDED where its flags (-ffloat-store -mpc64) round
 // every double operation to 53 bits again.
 #if FLT_EVAL_METHOD != 0 && !defined(RIPPLES_DOUBLES_ROUNDED)
-#error                                                                                                       \
-    "this target evaluates doubles in wider precision (FLT_EVAL_METHOD is not 0), which breaks the double-double arithmetic"
+#error "doubles evaluated in wider precision (FLT_EVAL_METHOD not 0) break the double-double arithmetic"
 #endif
 
 namespace double_double {
