@@ -30,6 +30,10 @@ struct Closest {
 };
 std::vector<Closest> closest_to_multiples(int halves);
 
+// Known doubles whose sine lies very near a midpoint between two doubles,
+// beyond the reach of the faster paths' bounds, both signs.
+std::vector<double> hard_to_round();
+
 // Each binade's first, second, middle and last doubles, subnormals too,
 // both signs.
 std::vector<double> binade_edges();

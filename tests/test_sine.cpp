@@ -110,28 +110,10 @@ std::vector<double> random_sample()
     return random_per_binade(100, 19);
 }
 
-// Doubles whose sine agrees with a midpoint between two doubles in 46 to
-// 59 bits after the rounding bit (V. Lefevre's hard-to-round cases in
-// [0, pi], testlibm data of 2020-11-27), both signs: beyond the first and
-// the quick path's bounds, so these take the exact path in sine.
-std::vector<double> hard_sample()
-{
-    std::vector<double> args;
-    for (const double x :
-         {0x1.005023d32fee5p+1, 0x1.00874a5f9fc33p-13, 0x1.015b4fa4d915bp-14, 0x1.0192deafac33fp+0,
-          0x1.039d88c480fccp-22, 0x1.04394261cffa6p-1, 0x1.0aedf4dd4ccf8p-2, 0x1.0b3887aeaa9eep-3,
-          0x1.184a0aa58191dp-24, 0x1.1fa6b462b1c81p+1, 0x1.2645db00c9b84p+1, 0x1.3b727649b9393p+0,
-          0x1.54b3504c6b4a3p-1, 0x1.5f4b582359617p-2, 0x1.6ebdedd37ba17p+1}) {
-        args.push_back(x);
-        args.push_back(-x);
-    }
-    return args;
-}
-
 const Family families[] = {
     {"synthesis", synthesis_sample}, {"near_multiples", near_multiples_sample},
     {"closest", closest_sample},     {"binade_edges", binade_edges},
-    {"random", random_sample},       {"hard_to_round", hard_sample},
+    {"random", random_sample},       {"hard_to_round", hard_to_round},
 };
 
 void PrintTo(const Family &f, std::ostream *os)
@@ -178,7 +160,7 @@ TEST(SineExact, CorrectlyRoundedAlone)
 // path decides them.
 TEST(SineExact, HardToRoundPastTheFasterPaths)
 {
-    for (const double x : hard_sample()) {
+    for (const double x : hard_to_round()) {
         double s;
         EXPECT_FALSE(sine_first(x, s)) << std::hexfloat << x;
         EXPECT_FALSE(sine_quick(x, s)) << std::hexfloat << x;
