@@ -260,18 +260,26 @@ double to_double(const Big &v, int p)
 }
 
 // Step 6: the last n + 2 the series reaches at precision p, from its terms
-// bound 1.58^n / n! 2^p (the cosine's, from 2^p, is below it from n = 2 on).
+// bound 1.58^n / n! 2^p (the cosine's, from 2^p, is below it from n = 2 on),
+// kept as t 2^bits with t >= 1.
+constexpr bool at_least_one(double t, int bits)
+{
+    for (; bits < 0; bits++)
+        t *= 0.5;
+    return t >= 1.0;
+}
+
 constexpr int series_end(int p)
 {
-    double t = 1.58; // t_n 2^-bits
+    double t = 1.58;
     int bits = p;
     int n = 1;
-    while (bits >= 0) {
+    while (at_least_one(t, bits)) {
         t *= 2.5 / double((n + 1) * (n + 2));
         n += 2;
         while (t < 1.0) {
-            t *= 2.0;
-            bits--;
+            t *= 0x1p32;
+            bits -= 32;
         }
     }
     return n + 2;
