@@ -3,9 +3,10 @@
 // rounding (all but about one argument in 2,000); then the quick path, the
 // same steps in double-double to a far smaller bound, where its bound proves
 // it; the rest (at random, about one argument in 10^13) goes to sine_exact,
-// exact integer arithmetic as precise as it takes. Nothing
-// here fuses a multiply and an add (the core is built with
-// -ffp-contract=off); Dekker's products recover each product's error exactly.
+// exact integer arithmetic as precise as it takes. Nothing here fuses a
+// multiply and an add (the core is built with -ffp-contract=off, and
+// arithmetic_check.h refuses builds where that fails); Dekker's products
+// recover each product's error exactly.
 //
 // Notation: u = 2^-53; |x| = q pi/2 + r, and sin|x| is sin r, cos r, -sin r,
 // -cos r for q = 0, 1, 2, 3 (mod 4); sin(-x) = -sin x.
@@ -66,7 +67,7 @@
 //        from n!'s beyond 18!. (Second-order terms are below 2^-50 of these.)
 //        From e = g_last at the last level, horner_error runs this
 //        recurrence: the tail enters the double-double levels within 3.2u
-//        (sin, at 1/19!) and 4.3u (cos, at 1/20!), 2^-60.3 and 2^-60.0 of the
+//        (sin, at 1/19!) and 4.3u (cos, at 1/20!), 2^-60.2 and 2^-60.0 of the
 //        levels 1/17! and 1/18!; each level n down multiplies that by d_n
 //        (1/390 at 1/15!, 1/80 at 1/7!), so that e_3 < 2.11 delta for sin
 //        and e_2 < 2.18 delta for cos (though e_9 is still about 220 delta).
@@ -77,12 +78,11 @@
 //        1 + z P >= 0.67: < delta + (e_2 + 2 delta) 0.33 / 0.67 < 3.06 delta.
 //        The first terms left out (and so the rest, the series alternating
 //        with shrinking terms) are below 2^-122 (sin) and 2^-117 (cos) of
-//        the sum. Both within E = 4 delta = 2^-98 (evaluation_error).
+//        the sum. Both within E = 4 delta = 2^-98 (sin_error, cos_error).
 //  6. Rounding test: the sine lies within |dr| + E |sin r| of hi + lo
 //     (|sin'|, |cos'| <= 1). If |lo| and that bound, taken 2^-50 larger for
 //     the test's own roundings, stay below half the gap from hi to its
 //     neighbour on lo's side, every value there rounds to hi.
-//
 //  7. The first path: steps 1 to 6 with the Horner sums in double-double
 //     only to 1/5! (sin) and 1/6! (cos), in double from there to 1/19! and
 //     1/20!. The recurrence of 5.b gives e_3 < 2^-62.6 and e_2 < 2^-67.7,

@@ -36,7 +36,7 @@
 //     grows like P, the unit halves with each bit).
 //  6. P stops at 2^19 bits, so that every count fits an int: S < 2^19 +
 //     1025, W < 2^20 (step 1), and the series at 2^19 bits ends before
-//     n = 40,002 (its terms below 1.58^n / n! 2^P), so (n+1)(n+2) fits 32
+//     n = 40,002 (t_n < 1.58 2.5^((n-1)/2) / n! 2^P), so (n+1)(n+2) fits 32
 //     bits (series_end). No argument of the tests needs more than 256 bits,
 //     the hardest to round among them included; at 2^19 bits, undecided,
 //     sine_exact returns the rounding of its estimate, which is then within
@@ -260,7 +260,7 @@ double to_double(const Big &v, int p)
 }
 
 // Step 6: the last n + 2 the series reaches at precision p, from its terms
-// bound 1.58^n / n! 2^p (the cosine's, from 2^p, is below it from n = 2 on),
+// bound 1.58 2.5^((n-1)/2) / n! 2^p (the cosine's, from 2^p, is below it from n = 2 on),
 // kept as t 2^bits with t >= 1.
 constexpr bool at_least_one(double t, int bits)
 {
