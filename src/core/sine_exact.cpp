@@ -36,7 +36,7 @@
 //     grows like P, the unit halves with each bit).
 //  6. P stops at 2^19 bits, so that every count fits an int: S < 2^19 +
 //     1025, W < 2^20 (step 1), and the series at 2^19 bits ends before
-//     n = 40,002 (t_n < 1.58 2.5^((n-1)/2) / n! 2^P), so (n+1)(n+2) fits 32
+//     n = 40,002 (t_n < 1.58 2.5^(n/2) / n! 2^P), so (n+1)(n+2) fits 32
 //     bits (series_end). No argument of the tests needs more than 256 bits,
 //     the hardest to round among them included; at 2^19 bits, undecided,
 //     sine_exact returns the rounding of its estimate, which is then within
@@ -259,9 +259,9 @@ double to_double(const Big &v, int p)
     return double(m) * scale;
 }
 
-// Step 6: the last n + 2 the series reaches at precision p, from its terms
-// bound 1.58 2.5^((n-1)/2) / n! 2^p (the cosine's, from 2^p, is below it from n = 2 on),
-// kept as t 2^bits with t >= 1.
+// Step 6: the last n + 2 the series reaches at precision p, from its
+// terms' bound: t_first < 1.58 2^p, t_(n+2) < t_n 2.5 / ((n+1)(n+2)), kept
+// as t 2^bits with t >= 1.
 constexpr bool at_least_one(double t, int bits)
 {
     for (; bits < 0; bits++)
@@ -269,11 +269,11 @@ constexpr bool at_least_one(double t, int bits)
     return t >= 1.0;
 }
 
-constexpr int series_end(int p)
+constexpr int series_end(int p, int first)
 {
     double t = 1.58;
     int bits = p;
-    int n = 1;
+    int n = first;
     while (at_least_one(t, bits)) {
         t *= 2.5 / double((n + 1) * (n + 2));
         n += 2;
@@ -286,7 +286,9 @@ constexpr int series_end(int p)
 }
 
 constexpr int most_precision = 1 << 19;
-static_assert(series_end(most_precision) < 40002 && 40002.0 * 40003.0 < 0x1p32, "6.");
+static_assert(series_end(most_precision, 0) < 40002 && series_end(most_precision, 1) < 40002 &&
+                  40002.0 * 40003.0 < 0x1p32,
+              "6.");
 
 // Steps 2 to 4 at precision p: the estimate in result, rounded, and whether
 // it is the rounded sine of |x| = m 2^e.
