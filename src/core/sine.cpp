@@ -1,6 +1,6 @@
 // The sine of a double, correctly rounded to nearest. A first path, a
 // shallower evaluation, returns its result where its error bound proves the
-// rounding (all but about one argument in 2,000); then the quick path, the
+// rounding (all but one argument in a few thousand); then the quick path, the
 // same steps in double-double to a far smaller bound, where its bound proves
 // it; the rest (at random, about one argument in 10^13) goes to sine_exact,
 // exact integer arithmetic as precise as it takes. Nothing here fuses a
