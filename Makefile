@@ -65,6 +65,7 @@ windows:
 WINE_PACKAGES := wine wine64 xvfb xdotool imagemagick x11-utils tmux python3 unzip
 test-windows: windows configure
 	$(call install_missing,$(WINE_PACKAGES))
+	$(MAKE) --no-print-directory lint-windows
 	tools/test-windows.sh $(BUILD) $(WINBUILD) $(JOBS)
 
 # The page, in $(WEBBUILD)/: index.html with ripples.js and the module
@@ -180,11 +181,24 @@ install: program
 # Formatting, clang-tidy and cppcheck over the program's sources.
 lint: configure
 	clang-format --dry-run -Werror src/*/*.cpp src/*/*.h web/*.cpp web/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
-	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/*/*.cpp
+	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/core/*.cpp src/desktop/*.cpp src/x11/*.cpp
 	clang-tidy --quiet --warnings-as-errors='*' web/*.cpp -- -std=c++20 -I src/core # built by emcc, not in $(BUILD)
 	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
 	    --enable=warning,style,performance,portability \
-	    -I src/core -I src/desktop -I src/x11 src/*/*.cpp web/*.cpp
+	    -I src/core -I src/desktop -I src/x11 src/core/*.cpp src/desktop/*.cpp src/x11/*.cpp web/*.cpp
+	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
+	    --enable=warning,style,performance,portability -D_WIN32 \
+	    -I src/core -I src/desktop -I src/windows src/windows/*.cpp
+
+# The Windows sources through clang-tidy, with the Windows build's commands
+# and mingw-w64's C++ headers (run by test-windows, once that build exists).
+MINGW_GCC = /usr/lib/gcc/x86_64-w64-mingw32/$(shell x86_64-w64-mingw32-g++-posix -dumpversion)
+.PHONY: lint-windows
+lint-windows: windows
+	clang-tidy -p $(WINBUILD) --quiet --warnings-as-errors='*' --extra-arg=--target=x86_64-w64-mingw32 \
+	    --extra-arg=-nostdinc++ --extra-arg=-isystem$(MINGW_GCC)/include/c++ \
+	    --extra-arg=-isystem$(MINGW_GCC)/include/c++/x86_64-w64-mingw32 \
+	    --extra-arg=-isystem$(MINGW_GCC)/include/c++/backward src/windows/*.cpp
 
 configure: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=ON

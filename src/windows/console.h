@@ -10,6 +10,6 @@
 // being closed (as the C library maps them).
 extern std::atomic<int> console_ending;
 
-void catch_console_events();  // from the start: the dialogue's handling
-void catch_picture_events();  // from the first frame on: the frame loop's
+void catch_console_events();              // from the start: the dialogue's handling
+void catch_picture_events();              // from the first frame on: the frame loop's
 [[noreturn]] void end_by_console_event(); // after the screen is given back

@@ -13,11 +13,11 @@
 
 std::atomic<bool> close_requested;
 
-static Options asked;        // from the command line
-static Presentation showing; // full screen or window, as now on the screen
-static BITMAP *shown_page[2]; // the two video pages, each as large as the screen
-static BITMAP *picture[2];    // where the picture goes in each: the middle, black around
-static int drawn;             // the index of active_page in picture[]
+static Options asked;           // from the command line
+static Presentation showing;    // full screen or window, as now on the screen
+static BITMAP *shown_page[2];   // the two video pages, each as large as the screen
+static BITMAP *picture[2];      // where the picture goes in each: the middle, black around
+static int drawn;               // the index of active_page in picture[]
 static timespec refresh_origin; // the refresh grid's first tick
 
 static void on_close_button()
@@ -108,7 +108,8 @@ bool display_setup()
     bool set = set_mode(asked.presentation);
     if (!set && asked.presentation == Presentation::fullscreen && !asked.presentation_chosen) {
         fflush(stdout);
-        fprintf(stderr, "ripples: the full screen could not be set (%s); showing a window instead\n", allegro_error);
+        fprintf(stderr, "ripples: the full screen could not be set (%s); showing a window instead\n",
+                allegro_error);
         drop_pages();
         set = set_mode(Presentation::window);
     }

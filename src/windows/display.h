@@ -11,6 +11,6 @@ struct Options;
 extern std::atomic<bool> close_requested; // the window's close button, set from Allegro's thread
 
 void choose_display(const Options &options); // what the command line asked for the screen
-bool display_setup();       // false when no mode could be set: then no pages exist
+bool display_setup();                        // false when no mode could be set: then no pages exist
 bool switch_presentation(); // full screen to window or back, pages anew; false when no mode could be set
 void flip_pages();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "allegro_win.h"
+#include "arithmetic_check.h"
 #include "console.h"
 #include "dialogue.h"
 #include "display.h"
@@ -14,6 +15,8 @@
 
 int main(int argc, char **argv)
 {
+    if (!arithmetic_sound(stderr))
+        return 1;
     Options options;
     int status = handle_options(argc, argv, stdout, stderr, &options);
     if (status >= 0)

@@ -4,5 +4,5 @@
 
 #include <ctime>
 
-bool start_ticks();                    // false when no timer could be made
+bool start_ticks();                            // false when no timer could be made
 void wait_for_tick_on(const timespec &origin); // as wait_for_tick, through the timer
