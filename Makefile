@@ -145,8 +145,11 @@ bench: configure
 	./$(BUILD)/bench/bench_render
 
 # Whole-process CPU while animating, against the page design's own floor.
+# Then, for information, the Windows program under Wine where make
+# test-windows has left its build and prefix.
 cpu: configure
 	python3 bench/cpu.py $(BUILD)
+	[ ! -f $(WINBUILD)/wineprefix/system.reg ] || WINEPREFIX=$(CURDIR)/$(WINBUILD)/wineprefix python3 bench/cpu_wine.py $(WINBUILD)
 
 # Pictures of the real program for the README, into docs/.
 screenshots: configure
@@ -166,6 +169,11 @@ deb:
 	cd $(DEBBUILD)/ripples && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -b -us -uc
 	cp $(DEBBUILD)/ripples_*.deb .
+
+# The picture of the Windows program under Wine for the README, docs/windows.png.
+.PHONY: screenshot-windows
+screenshot-windows: windows
+	WINEPREFIX=$(CURDIR)/$(WINBUILD)/wineprefix python3 tools/windows_screenshot.py $(WINBUILD)/ripples.exe
 
 # The picture of the page for the README, docs/web.png, from headless Chromium.
 screenshot-web: web
