@@ -141,13 +141,27 @@ class Console(unittest.TestCase):
         """The terminal's last line from the program, not tmux's own note."""
         return [line for line in term.screen().splitlines() if line.strip() and "Pane is dead" not in line][-1]
 
+    def picture_in_terminal(self):
+        """ripples.exe in a terminal with two waves typed, and its picture
+        drawn; a start whose window Wine leaves at its first size is tried
+        once more, as wine.shown_run does."""
+        for attempt in (1, 2):
+            term = self.terminal()
+            term.wait_for(harness.COUNT_PROMPT.strip())
+            term.type(ANSWERS.replace("\n", " ").strip(), "Enter")
+            shown = ShownPicture(session)
+            try:
+                shown.wait_for_window(wine.SCREEN, timeout=12 if attempt == 1 else 30)
+            except harness.TimedOut:
+                term.stop()
+                if attempt == 2:
+                    raise
+                continue
+            shown.drawn_grey()
+            return term
+
     def test_ctrl_c_while_the_picture_runs_gives_the_screen_back(self):
-        term = self.terminal()
-        term.wait_for(harness.COUNT_PROMPT.strip())
-        term.type(ANSWERS.replace("\n", " ").strip(), "Enter")
-        shown = ShownPicture(session)
-        shown.wait_for_window(wine.SCREEN)
-        shown.drawn_grey()
+        term = self.picture_in_terminal()
         term.type("C-c")
         # Windows' own status for an end by Ctrl+C, 0xC000013A, of which
         # Wine passes the low byte on.
