@@ -144,17 +144,17 @@ class Console(unittest.TestCase):
     def picture_in_terminal(self):
         """ripples.exe in a terminal with two waves typed, and its picture
         drawn; a start whose window Wine leaves at its first size is tried
-        once more, as wine.shown_run does."""
-        for attempt in (1, 2):
+        again, as wine.shown_run does."""
+        for attempt in range(1, wine.STARTS + 1):
             term = self.terminal()
             term.wait_for(harness.COUNT_PROMPT.strip())
             term.type(ANSWERS.replace("\n", " ").strip(), "Enter")
             shown = ShownPicture(session)
             try:
-                shown.wait_for_window(wine.SCREEN, timeout=12 if attempt == 1 else 30)
+                shown.wait_for_window(wine.SCREEN, timeout=wine.start_timeout(attempt))
             except harness.TimedOut:
                 term.stop()
-                if attempt == 2:
+                if attempt == wine.STARTS:
                     raise
                 continue
             shown.drawn_grey()

@@ -222,18 +222,28 @@ class WineRipples(ShownPicture):
         self.dir.cleanup()
 
 
+STARTS = 5
+
+
+def start_timeout(attempt):
+    """How long a start's window may take: a good one shows in about 3 s."""
+    return 8 if attempt < STARTS else 30
+
+
 def shown_run(session, answers, args=(), factors=(5, 5), size=SCREEN):
     """ripples.exe started, and its window of `size` on the screen. Under
     Wine 8 the window now and then stays at its first place and size (a
-    sliver at -97,-78) on the X server, about one start in fifteen with
+    sliver at -97,-78) on the X server, about one start in ten with
     piped answers, whatever Windows reports (see doc/DEVELOPMENT.md): such a
-    start is tried once more."""
-    for attempt in (1, 2):
+    start is tried again, up to STARTS in all (two in a row came in about
+    one run of the suite in three)."""
+    for attempt in range(1, STARTS + 1):
         r = WineRipples(session, answers, args, factors)
         try:
-            r.wait_for_window(size, timeout=12 if attempt == 1 else 30)
+            r.wait_for_window(size, timeout=start_timeout(attempt))
             return r
         except harness.TimedOut:
             r.stop()
-            if attempt == 2:
+            if attempt == STARTS:
                 raise
+
