@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "picture.h"
 #include "render.h"
@@ -48,14 +49,17 @@ void draw_scaled_frame_in_view(BITMAP *page, Factors k)
             rectfill(page, rx * k.kx, ry * k.ky, rx * k.kx + k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));
 }
 
-static uint8_t row[scrw * largest_scale * 4]; // one scaled row, in the screen's pixel format
+// One scaled row, in the screen's pixel format: as long as the page is
+// wide, which the factor chosen for the screen decides (21 on an 8K
+// screen), so it is sized for each frame's page, never for a largest factor.
+static std::vector<uint8_t> row;
 
 // One picture row, each pixel kx times, in the page's format (1 to 4 bytes
 // a pixel; three as Allegro stores them on a little-endian machine). Returns
 // its length in bytes.
 static size_t scaled_row(int ry, Factors k, int bytes)
 {
-    uint8_t *at = row;
+    uint8_t *at = row.data();
     for (int rx = 0; rx < scrw; rx++) {
         const uint32_t v = static_cast<uint32_t>(grey_at(rx, ry));
         for (int i = 0; i < k.kx; i++, at += bytes) {
@@ -70,7 +74,7 @@ static size_t scaled_row(int ry, Factors k, int bytes)
             }
         }
     }
-    return static_cast<size_t>(at - row);
+    return static_cast<size_t>(at - row.data());
 }
 
 // Each scaled row is made once and copied into its ky screen rows through
@@ -79,11 +83,12 @@ void draw_scaled_frame(BITMAP *page, Factors k)
 {
     render_fast(hts);
     const int bytes = (bitmap_color_depth(page) + 7) / 8;
+    row.resize(static_cast<size_t>(scrw) * static_cast<size_t>(k.kx) * static_cast<size_t>(bytes));
     for (int ry = 0; ry < scrh; ry++) {
         const size_t n = scaled_row(ry, k, bytes);
         for (int j = 0; j < k.ky; j++)
             // NOLINTNEXTLINE(performance-no-int-to-ptr): Allegro gives the row's address as an integer
-            memcpy(reinterpret_cast<void *>(bmp_write_line(page, ry * k.ky + j)), row, n);
+            memcpy(reinterpret_cast<void *>(bmp_write_line(page, ry * k.ky + j)), row.data(), n);
     }
     bmp_unwrite_line(page);
 }
