@@ -87,7 +87,7 @@ void frame_loop()
             p = p ? 0 : 1;
         const bool switching = switch_asked();
         reset_keys();
-        if (switching && !switch_presentation()) {
+        if (switching ? !switch_presentation() : !follow_screen_change()) {
             mode_lost = true;
             break;
         }

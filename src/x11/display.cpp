@@ -5,16 +5,22 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <xalleg.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "allegro_config.h"
 #include "fullscreen.h"
+#include "monitors.h"
 #include "options.h"
 #include "picture.h"
+#include "placement.h"
 #include "refresh.h"
 #include "scaled.h"
+#include "screen_change.h"
 #include "waves.h"
 #include "xserver.h"
 
@@ -33,6 +39,8 @@ static XServerFacts server;  // what the X server offers, asked once
 static Presentation showing; // full screen or window, as now on the screen
 static bool driver_named;    // Allegro's configuration names the driver
 static bool wm_fullscreen;   // the window manager was asked to hold the window full screen
+static Area monitor;         // the monitor the scaled picture is on
+static bool monitor_chosen;  // once, when the picture first opens
 
 static timespec refresh_origin; // the refresh grid's first tick
 
@@ -135,11 +143,31 @@ static bool set_own_mode(Presentation presentation, bool chosen)
     return true;
 }
 
-static int set_scaled_size(int driver, int w, int h, Presentation presentation)
+// The factors fit the monitor (full screen) or its work area (window); the
+// window is placed in the middle of the same, or at its top-left corner
+// where it is larger; a full-screen window at the monitor's corner, for the
+// window manager to hold it full screen there.
+static int set_scaled_size(int driver, Presentation presentation)
 {
-    picture_scale = picture_factors(w, h, presentation, asked.aspect, asked.scale);
-    const int kx = picture_scale.kx, ky = picture_scale.ky;
-    return set_gfx_mode(driver, scrw * kx, scrh * ky, 0, 2 * scrh * ky);
+    const Area room = presentation == Presentation::window ? work_area_on(monitor) : monitor;
+    picture_scale = picture_factors(room.w, room.h, presentation, asked.aspect, asked.scale);
+    const int w = scrw * picture_scale.kx, h = scrh * picture_scale.ky;
+    if (presentation == Presentation::window)
+        place_next_window(room.x + std::max(0, (room.w - w) / 2), room.y + std::max(0, (room.h - h) / 2));
+    else
+        place_next_window(monitor.x, monitor.y);
+    return set_gfx_mode(driver, w, h, 0, 2 * h);
+}
+
+// Allegro's own full-screen window covers the whole X screen, black, with
+// the picture in its middle: moved to the middle of the monitor.
+static void centre_on_monitor()
+{
+    XLOCK();
+    if (_xwin.fs_window != None)
+        XMoveWindow(_xwin.display, _xwin.window, monitor.x + (monitor.w - _xwin.window_width) / 2,
+                    monitor.y + (monitor.h - _xwin.window_height) / 2);
+    XUNLOCK();
 }
 
 static void say_window_instead(const char *why)
@@ -156,11 +184,8 @@ static void say_window_instead(const char *why)
 // chooses the driver itself.
 static bool set_scaled_mode(Presentation presentation)
 {
-    int w = 0, h = 0;
-    if (get_desktop_resolution(&w, &h) != 0) {
-        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "the desktop's resolution is unknown");
-        return false;
-    }
+    monitor = monitor_chosen ? monitor_at(monitor) : choose_monitor();
+    monitor_chosen = true;
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
     refuse_mode_switch(true);
@@ -181,25 +206,27 @@ static bool set_scaled_mode(Presentation presentation)
     wm_fullscreen = false;
     if (ask_wm)
         mark_fullscreen();
-    if (set_scaled_size(driver, w, h, presentation) != 0)
+    if (set_scaled_size(driver, presentation) != 0)
         return false;
     // A configured driver that makes a window gets a window's size.
     if (driver_named && presentation == Presentation::fullscreen && is_windowed_mode()) {
         presentation = Presentation::window;
-        if (set_scaled_size(driver, w, h, presentation) != 0)
+        if (set_scaled_size(driver, presentation) != 0)
             return false;
     }
     wm_fullscreen = ask_wm;
-    if (ask_wm && !fullscreen_granted()) {
+    if (ask_wm && !fullscreen_granted(monitor.w, monitor.h)) {
         say_window_instead("the window manager gave no full screen");
         unmark_fullscreen();
         wm_fullscreen = false;
         presentation = Presentation::window;
-        if (set_scaled_size(GFX_XWINDOWS, w, h, presentation) != 0)
+        if (set_scaled_size(GFX_XWINDOWS, presentation) != 0)
             return false;
     }
     showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
+    centre_on_monitor();
     settle_picture_place();
+    remember_layout();
     return true;
 }
 
@@ -234,6 +261,8 @@ bool display_setup()
     if (!asked.presentation_chosen && server.xwayland)
         presentation = Presentation::window;
     scaled_picture = asked.scale != 1;
+    if (scaled_picture)
+        watch_screen_changes();
     const bool set = scaled_picture ? set_scaled_mode(presentation)
                                     : set_own_mode(presentation, asked.presentation_chosen);
     if (!set || !make_pages()) {
@@ -269,6 +298,20 @@ bool switch_presentation()
     drop_pages();
     const bool set = scaled_picture ? set_scaled_mode(other) : set_own_mode(other, true);
     if (!set || !make_pages())
+        return false;
+    active_page = page2;
+    return true;
+}
+
+// The same presentation fitted again to the monitor it is on, or to
+// another where that one is gone; the next frame is shown whole, as after
+// a switch.
+bool follow_screen_change()
+{
+    if (!scaled_picture || !screen_changed())
+        return true;
+    drop_pages();
+    if (!set_scaled_mode(showing) || !make_pages())
         return false;
     active_page = page2;
     return true;

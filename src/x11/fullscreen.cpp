@@ -11,6 +11,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "screen_change.h"
+
 static std::atomic<bool> mode_switch_refused;
 
 using VidModeQuery = Bool (*)(Display *, int *, int *);
@@ -110,15 +112,16 @@ static void centre_picture(int w, int h)
     XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
 }
 
-// Once it does, the picture goes to its middle here, whichever of this and
-// the event handler sees the new size first.
-static bool covers_screen()
+// A window manager holds a full-screen window on one monitor (the one it
+// is on), so a window covering its monitor is full screen. Once it does,
+// the picture goes to its middle here, whichever of this and the event
+// handler sees the new size first.
+static bool covers_monitor(int monitor_w, int monitor_h)
 {
     XWindowAttributes a;
     if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         return false;
-    const bool covers = a.width >= DisplayWidth(_xwin.display, _xwin.screen) &&
-                        a.height >= DisplayHeight(_xwin.display, _xwin.screen) &&
+    const bool covers = a.width >= monitor_w && a.height >= monitor_h &&
                         lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
     if (covers)
         centre_picture(a.width, a.height);
@@ -127,7 +130,7 @@ static bool covers_screen()
 
 static const long grant_wait_ns = 3000000000L; // a window manager answers in milliseconds
 
-bool fullscreen_granted()
+bool fullscreen_granted(int monitor_w, int monitor_h)
 {
     // Allegro's window keeps its own size as the least and the most; a
     // window manager may refuse to stretch such a window over the screen.
@@ -147,7 +150,7 @@ bool fullscreen_granted()
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         XLOCK();
-        const bool covered = covers_screen();
+        const bool covered = covers_monitor(monitor_w, monitor_h);
         XUNLOCK();
         if (covered)
             return true;
@@ -195,6 +198,7 @@ static void centre_then_handle_input()
     XWindowAttributes a;
     if (moved && _xwin.fs_window == None && XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         centre_picture(a.width, a.height);
+    note_screen_changes();
     _xwin_private_handle_input();
 }
 

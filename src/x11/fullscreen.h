@@ -12,10 +12,11 @@ void refuse_mode_switch(bool refused);
 
 // Around set_gfx_mode of Allegro's windowed driver: before it, mark the
 // window full screen for the window manager to see when it is mapped;
-// after it, ask again and wait until the window covers the screen. False
-// when the window manager did not make it so in time.
+// after it, ask again and wait until the window covers the monitor it is
+// on (of that size). False when the window manager did not make it so in
+// time.
 void mark_fullscreen();
-bool fullscreen_granted();
+bool fullscreen_granted(int monitor_w, int monitor_h);
 void unmark_fullscreen(); // back to a plain window, before the next mode is set
 
 // Keep Allegro's picture window in the middle of the window the window

@@ -1,0 +1,47 @@
+// Where the next window Allegro maps is to appear.
+#include "placement.h"
+
+#include <allegro.h>
+#include <xalleg.h>
+
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+namespace {
+
+bool placed;
+int place_x, place_y;
+
+using SetHints = void (*)(Display *, Window, XSizeHints *);
+
+} // namespace
+
+void place_next_window(int x, int y)
+{
+    XLOCK();
+    placed = true;
+    place_x = x;
+    place_y = y;
+    XMoveWindow(_xwin.display, _xwin.wm_window, x, y); // unmapped: no window manager sees it yet
+    XUNLOCK();
+}
+
+// Allegro sets the managed window's hints just before it maps it. This
+// definition in the program is found before libX11's, so it takes
+// Allegro's call as well: the same hints, with the place (as a user's, which
+// window managers do not overrule) added.
+extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
+{
+    static const SetHints real = reinterpret_cast<SetHints>(dlsym(RTLD_NEXT, "XSetWMNormalHints"));
+    if (real == nullptr)
+        return;
+    if (!placed || hints == nullptr || w != _xwin.wm_window) {
+        real(dpy, w, hints);
+        return;
+    }
+    XSizeHints with_place = *hints;
+    with_place.flags |= USPosition | PPosition;
+    with_place.x = place_x;
+    with_place.y = place_y;
+    real(dpy, w, &with_place);
+}
