@@ -153,9 +153,10 @@ static int set_scaled_size(int driver, Presentation presentation)
     picture_scale = picture_factors(room.w, room.h, presentation, asked.aspect, asked.scale);
     const int w = scrw * picture_scale.kx, h = scrh * picture_scale.ky;
     if (presentation == Presentation::window)
-        place_next_window(room.x + std::max(0, (room.w - w) / 2), room.y + std::max(0, (room.h - h) / 2));
+        place_next_window(room.x + std::max(0, (room.w - w) / 2), room.y + std::max(0, (room.h - h) / 2),
+                          false);
     else
-        place_next_window(monitor.x, monitor.y);
+        place_next_window(monitor.x, monitor.y, true);
     return set_gfx_mode(driver, w, h, 0, 2 * h);
 }
 
@@ -201,6 +202,8 @@ static bool set_scaled_mode(Presentation presentation)
             driver = GFX_XWINDOWS_FULLSCREEN;
         }
     }
+    if ((wm_fullscreen || ask_wm) && screen != nullptr)
+        withdraw_window();
     if (wm_fullscreen && !ask_wm)
         unmark_fullscreen();
     wm_fullscreen = false;

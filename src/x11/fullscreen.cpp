@@ -161,6 +161,32 @@ bool fullscreen_granted(int monitor_w, int monitor_h)
     }
 }
 
+static bool managed()
+{
+    long state = 0;
+    const Atom wm_state = atom("WM_STATE");
+    return window_longs(_xwin.wm_window, wm_state, wm_state, &state, 1) == 1 && state != WithdrawnState;
+}
+
+static const long withdraw_wait_ns = 500000000L;
+
+void withdraw_window()
+{
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        XLOCK();
+        const bool held = managed();
+        XUNLOCK();
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (!held ||
+            (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > withdraw_wait_ns)
+            return;
+        rest(2);
+    }
+}
+
 void unmark_fullscreen()
 {
     XLOCK();

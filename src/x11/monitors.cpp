@@ -25,7 +25,8 @@ struct Layout {
 
     bool operator==(const Layout &o) const
     {
-        return monitors == o.monitors && primary == o.primary && screen_w == o.screen_w && screen_h == o.screen_h;
+        return monitors == o.monitors && primary == o.primary && screen_w == o.screen_w &&
+               screen_h == o.screen_h;
     }
 };
 
@@ -130,9 +131,10 @@ Area work_area_on(Area monitor)
     unsigned long n = 0, left = 0;
     unsigned char *data = nullptr;
     long area[4] = {0, 0, 0, 0};
-    const bool found = XGetWindowProperty(d, XDefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), 0, 4,
-                                          False, XA_CARDINAL, &type, &format, &n, &left, &data) == Success &&
-                       type == XA_CARDINAL && format == 32 && n == 4;
+    const bool found =
+        XGetWindowProperty(d, XDefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &n, &left, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && n == 4;
     if (found)
         std::copy_n(reinterpret_cast<long *>(data), 4, area);
     if (data != nullptr)

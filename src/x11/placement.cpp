@@ -10,16 +10,18 @@
 namespace {
 
 bool placed;
+bool stretchable;
 int place_x, place_y;
 
 using SetHints = void (*)(Display *, Window, XSizeHints *);
 
 } // namespace
 
-void place_next_window(int x, int y)
+void place_next_window(int x, int y, bool full_screen)
 {
     XLOCK();
     placed = true;
+    stretchable = full_screen;
     place_x = x;
     place_y = y;
     XMoveWindow(_xwin.display, _xwin.wm_window, x, y); // unmapped: no window manager sees it yet
@@ -41,6 +43,8 @@ extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
     }
     XSizeHints with_place = *hints;
     with_place.flags |= USPosition | PPosition;
+    if (stretchable)
+        with_place.flags &= ~(PMinSize | PMaxSize);
     with_place.x = place_x;
     with_place.y = place_y;
     real(dpy, w, &with_place);
