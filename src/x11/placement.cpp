@@ -24,14 +24,14 @@ void place_next_window(int x, int y, bool full_screen)
     stretchable = full_screen;
     place_x = x;
     place_y = y;
-    XMoveWindow(_xwin.display, _xwin.wm_window, x, y); // unmapped: no window manager sees it yet
     XUNLOCK();
 }
 
-// Allegro sets the managed window's hints just before it maps it. This
-// definition in the program is found before libX11's, so it takes
-// Allegro's call as well: the same hints, with the place (as a user's, which
-// window managers do not overrule) added.
+// Allegro sets the managed window's hints just before it maps it (a window
+// still shown would be seen moving with its old picture). This definition
+// in the program is found before libX11's, so it takes Allegro's call as
+// well: the window moved there, and the same hints with the place (as a
+// user's, which window managers do not overrule) added, once.
 extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
 {
     static const SetHints real = reinterpret_cast<SetHints>(dlsym(RTLD_NEXT, "XSetWMNormalHints"));
@@ -41,6 +41,8 @@ extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
         real(dpy, w, hints);
         return;
     }
+    placed = false;
+    XMoveWindow(dpy, w, place_x, place_y);
     XSizeHints with_place = *hints;
     with_place.flags |= USPosition | PPosition;
     if (stretchable)
