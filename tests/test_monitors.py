@@ -245,5 +245,51 @@ class LargeScreens(unittest.TestCase):
                 x.stop()
 
 
+class EdgeCases(unittest.TestCase):
+    """What cannot be shown as asked: 4:3 pixels where no whole-number blocks
+    come nearer 4:3 than square ones (said in one line, square blocks shown);
+    a --scale larger than the monitor (the picture's middle in the monitor's
+    middle, with no window manager and under openbox)."""
+
+    def test_square_blocks_said_once(self):
+        x = Xvfb("1366x768x24")
+        self.addCleanup(x.stop)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--aspect", "4:3"])
+        self.addCleanup(r.stop)
+        paused_frame(self, r, full_screen_read(x, (1366, 768, 0, 0)), lambda: harness.press(x, "p"))
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(),
+                         "ripples: no whole-number blocks here come nearer 4:3 than square ones; showing square pixels\n")
+
+    def test_too_large_a_scale_shows_the_middle(self):
+        guard = StopAtTimeout()
+        for wm in (None, Openbox):
+            for args in ([], ["--window"]):
+                with self.subTest(wm=wm.__name__ if wm else "none", args=args), guard:
+                    x = Xvfb("1920x1080x24")
+                    self.addCleanup(x.stop)
+                    if wm:
+                        manager = wm(x)
+                        self.addCleanup(manager.stop)
+                    r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--scale", "16"] + args)
+                    self.addCleanup(r.stop)
+                    viewable_size(x, "5120x3200")
+
+                    def middle():
+                        """The picture's own window (inside the managed one, or
+                        Allegro's full-screen one) with its middle in the
+                        screen's, but for a title bar."""
+                        tree = x.run("xwininfo", "-root", "-tree").stdout
+                        at = re.findall(r"5120x3200\S*\s+\+(-?\d+)\+(-?\d+)", tree)
+                        return any(abs(int(wx) + 2560 - 960) <= 1 and 0 <= int(wy) + 1600 - 540 <= 22 for wx, wy in at)
+                    harness.wait_until(middle, 10, "the picture's middle is not in the screen's middle")
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual(r.stderr(), "")
+                    r.stop()
+                    if wm:
+                        manager.stop()
+                    x.stop()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,7 +7,6 @@
 
 #include <xalleg.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -143,18 +142,32 @@ static bool set_own_mode(Presentation presentation, bool chosen)
     return true;
 }
 
+// Where no whole-number blocks come nearer 4:3 than square ones, the
+// square ones are shown, and said so once.
+static void say_if_square(Factors k)
+{
+    static bool said;
+    if (asked.aspect != Aspect::four_three || k.kx != k.ky || said)
+        return;
+    said = true;
+    fflush(stdout);
+    fputs("ripples: no whole-number blocks here come nearer 4:3 than square ones; showing square pixels\n",
+          stderr);
+}
+
 // The factors fit the monitor (full screen) or its work area (window); the
-// window is placed in the middle of the same, or at its top-left corner
-// where it is larger; a full-screen window at the monitor's corner, for the
-// window manager to hold it full screen there.
+// window is placed in the middle of the same (a window larger than it, of a
+// --scale too large, shows the picture's middle there); a full-screen
+// window at the monitor's corner, for the window manager to hold it full
+// screen there.
 static int set_scaled_size(int driver, Presentation presentation)
 {
     const Area room = presentation == Presentation::window ? work_area_on(monitor) : monitor;
     picture_scale = picture_factors(room.w, room.h, presentation, asked.aspect, asked.scale);
+    say_if_square(picture_scale);
     const int w = scrw * picture_scale.kx, h = scrh * picture_scale.ky;
     if (presentation == Presentation::window)
-        place_next_window(room.x + std::max(0, (room.w - w) / 2), room.y + std::max(0, (room.h - h) / 2),
-                          false);
+        place_next_window(room.x + (room.w - w) / 2, room.y + (room.h - h) / 2, false);
     else
         place_next_window(monitor.x, monitor.y, true);
     return set_gfx_mode(driver, w, h, 0, 2 * h);

@@ -8,7 +8,9 @@
 #include <X11/extensions/xf86vmode.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <ctime>
 
 #include "screen_change.h"
@@ -107,8 +109,16 @@ void mark_fullscreen()
     XUNLOCK();
 }
 
+// The monitor a full screen was granted on, while it is held; a window
+// manager may leave a window larger than its monitor (openbox, with a
+// --scale too large) at the monitor's corner, where the middle of the
+// window is not what is seen.
+static std::atomic<int> held_w{INT_MAX}, held_h{INT_MAX};
+
 static void centre_picture(int w, int h)
 {
+    w = std::min<int>(w, held_w);
+    h = std::min<int>(h, held_h);
     XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
 }
 
@@ -132,6 +142,8 @@ static const long grant_wait_ns = 3000000000L; // a window manager answers in mi
 
 bool fullscreen_granted(int monitor_w, int monitor_h)
 {
+    held_w = monitor_w;
+    held_h = monitor_h;
     // Allegro's window keeps its own size as the least and the most; a
     // window manager may refuse to stretch such a window over the screen.
     XLOCK();
@@ -189,6 +201,8 @@ void withdraw_window()
 
 void unmark_fullscreen()
 {
+    held_w = INT_MAX;
+    held_h = INT_MAX;
     XLOCK();
     send_state(0);
     XDeleteProperty(_xwin.display, _xwin.wm_window, atom("_NET_WM_STATE"));
