@@ -33,12 +33,17 @@ def frame_extents(x, window):
 
 def what_it_shows(frame, paused, client, extents):
     """"black", "full" or "window" for a right frame; else what is wrong.
-    A window's frame may show around a black window in its place: the
-    window manager draws it as the window is mapped, before the program
-    can draw into it (doc/DEVELOPMENT.md)."""
+    A window manager's frame may show around an empty window: it draws it
+    as it maps the window, before the program can draw into it, and now and
+    then maps a window to be held full screen framed for a moment first
+    (doc/DEVELOPMENT.md); such a frame, with next to nothing on it (under
+    5 % of the screen, where a picture takes half of it or more), is
+    "framed black"."""
     _, shot, w, h = frame
     if not any(shot):
         return "black"
+    if w * h - shot[0::3].count(0) < w * h // 20:  # a grey of the picture has red in it
+        return "framed black"
     try:
         if scaled_picture(shot, w, h, *FULL[:2], FULL[2], FULL[2]) == paused:
             return "full"
@@ -54,8 +59,6 @@ def what_it_shows(frame, paused, client, extents):
     if any(outside):
         return "something outside the window's place"
     inside = crop(shot, w, cx, cy, cw, ch)
-    if not any(inside):
-        return "black" if extents == (0, 0, 0, 0) else "framed black"
     try:
         if scaled_picture(inside, cw, ch, 0, 0, k, k) == paused:
             return "window"
