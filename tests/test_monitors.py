@@ -71,9 +71,10 @@ SIDE_BY_SIDE = [(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]
 BIG_THEN_SMALL = [(2560, 1440, 0, 0), (1920, 1080, 2560, 0)]
 SMALL_THEN_BIG = [(1920, 1080, 0, 0), (2560, 1440, 1920, 0)]
 STACKED = [(1920, 1080, 0, 0), (1920, 1080, 0, 1080)]
-LAYOUTS = (("two equal side by side", "3840x1080", SIDE_BY_SIDE), ("2560x1440 then 1920x1080", "4480x1440",
-                                                                     BIG_THEN_SMALL),
-           ("1920x1080 then 2560x1440", "4480x1440", SMALL_THEN_BIG), ("stacked", "1920x2160", STACKED))
+LAYOUTS = (("two equal side by side", "3840x1080", SIDE_BY_SIDE),
+           ("2560x1440 then 1920x1080", "4480x1440", BIG_THEN_SMALL),
+           ("1920x1080 then 2560x1440", "4480x1440", SMALL_THEN_BIG),
+           ("stacked", "1920x2160", STACKED))
 
 
 class Monitors(unittest.TestCase):
@@ -206,7 +207,8 @@ class ResolutionChange(unittest.TestCase):
                         if shown is None:
                             shown = paused_frame(self, r, read, lambda: harness.press(x, "p"))
                         else:
-                            harness.same_picture(still(read, timeout=5), shown, "not the paused frame at %dx%d" % (w, h))
+                            harness.same_picture(still(read, timeout=5), shown,
+                                                 "not the paused frame at %dx%d" % (w, h))
                     self.assertEqual(r.end(), 0)
                     self.assertEqual(r.stderr(), "")
                     r.stop()
@@ -258,8 +260,8 @@ class EdgeCases(unittest.TestCase):
         self.addCleanup(r.stop)
         paused_frame(self, r, full_screen_read(x, (1366, 768, 0, 0)), lambda: harness.press(x, "p"))
         self.assertEqual(r.end(), 0)
-        self.assertEqual(r.stderr(),
-                         "ripples: no whole-number blocks here come nearer 4:3 than square ones; showing square pixels\n")
+        self.assertEqual(r.stderr(), "ripples: no whole-number blocks here come nearer 4:3 than square ones; "
+                                     "showing square pixels\n")
 
     def test_too_large_a_scale_shows_the_middle(self):
         guard = StopAtTimeout()
