@@ -89,11 +89,9 @@ TEST_P(ScaledFrame, EveryBlockOneGreyThroughTheRowWrites)
 }
 
 // An 8K screen's factors, past the largest --scale: the scaled row is as
-// wide as the page, at the widest pixels.
+// wide as the page.
 TEST_P(ScaledFrame, FactorsOfAnEightKScreen)
 {
-    if (GetParam() != 32)
-        GTEST_SKIP() << "four bytes a pixel make the longest row";
     for (const Factors k : {Factors{21, 21}, Factors{17, 20}}) {
         SCOPED_TRACE(testing::Message() << k.kx << "x" << k.ky);
         BITMAP *page = create_bitmap(scrw * k.kx, scrh * k.ky);
