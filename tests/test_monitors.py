@@ -10,7 +10,8 @@ import unittest
 import harness
 from harness import Ripples, StopAtTimeout, Xvfb, still
 from test_desktops import Openbox, XorgDummy, ends_by_esc
-from test_scaled import ANSWERS, Mutter, centred, compositor, grab, paused_frame, scaled_picture, sized, \
+from model import frames_matching
+from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, paused_frame, scaled_picture, sized, \
     viewable_size, window_named_ripples, xorg_config
 
 
@@ -108,6 +109,36 @@ class Monitors(unittest.TestCase):
                 harness.same_picture(still(in_window), shown, "the window shows another frame")
                 harness.press(x, "alt+Return")
                 harness.same_picture(still(full), shown, "the full screen again shows another frame")
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                r.stop()
+                if wm:
+                    manager.stop()
+                x.stop()
+
+    def test_a_window_moved_goes_full_screen_where_it_is(self):
+        """--window on the left monitor, moved by the user to the right one:
+        Alt+Enter gives the full screen on the right one."""
+        guard = StopAtTimeout()
+        for wm in (None, Openbox):
+            with self.subTest(wm=wm.__name__ if wm else "none"), guard:
+                x = Xvfb("4480x1440x24")
+                self.addCleanup(x.stop)
+                monitors = SMALL_THEN_BIG
+                set_monitors(x, monitors)
+                if wm:
+                    manager = wm(x)
+                    self.addCleanup(manager.stop)
+                x.run("xdotool", "mousemove", "900", "500")
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"])
+                self.addCleanup(r.stop)
+                window, _ = window_read(x, monitors[0])
+                x.run("xdotool", "windowmove", window, "2400", "200")
+                harness.wait_until(lambda: place(x, window)[0] >= 1920, 10, "the window was not moved")
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                harness.press(x, "alt+Return")
+                shown = harness.drawn(full_screen_read(x, monitors[1]))
+                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the picture is no frame")
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
                 r.stop()

@@ -198,7 +198,8 @@ static void say_window_instead(const char *why)
 // chooses the driver itself.
 static bool set_scaled_mode(Presentation presentation)
 {
-    monitor = monitor_chosen ? monitor_at(monitor) : choose_monitor();
+    const Area window = shown_window();
+    monitor = !monitor_chosen ? choose_monitor() : monitor_at(window.w > 0 ? window : monitor);
     monitor_chosen = true;
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);

@@ -122,6 +122,21 @@ Area monitor_at(Area was)
     return i >= 0 ? l.monitors[static_cast<size_t>(i)] : choose_monitor();
 }
 
+Area shown_window()
+{
+    XLOCK();
+    Display *d = _xwin.display;
+    XWindowAttributes a;
+    Window child = 0;
+    int x = 0, y = 0;
+    Area shown = {0, 0, 0, 0};
+    if (XGetWindowAttributes(d, _xwin.wm_window, &a) && a.map_state == IsViewable &&
+        XTranslateCoordinates(d, _xwin.wm_window, XDefaultRootWindow(d), 0, 0, &x, &y, &child))
+        shown = {x, y, a.width, a.height};
+    XUNLOCK();
+    return shown;
+}
+
 Area work_area_on(Area monitor)
 {
     XLOCK();

@@ -17,6 +17,10 @@ Area choose_monitor();
 // a new choice as above.
 Area monitor_at(Area was);
 
+// Where Allegro's managed window is on the root window while it is shown
+// (a user may have moved it to another monitor); of no size otherwise.
+Area shown_window();
+
 // The part of the window manager's work area (_NET_WORKAREA) on the
 // monitor, or the monitor where there is none or it misses the monitor.
 Area work_area_on(Area monitor);
