@@ -235,6 +235,8 @@ class ResolutionChange(unittest.TestCase):
                             x.run("xdotool", "mousemove", "--window", window, "10", "10")
                         else:
                             read = full_screen_read(x, (w, h, 0, 0))
+                            if not wm:  # Allegro's black cover, from Xlib's idea of the screen's size
+                                viewable_size(x, "%dx%d" % (w, h))
                         if shown is None:
                             shown = paused_frame(self, r, read, lambda: harness.press(x, "p"))
                         else:
