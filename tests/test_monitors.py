@@ -296,6 +296,21 @@ class EdgeCases(unittest.TestCase):
         self.assertEqual(r.stderr(), "ripples: no whole-number blocks here come nearer 4:3 than square ones; "
                                      "showing square pixels\n")
 
+    def test_a_window_the_size_of_the_screen_stays_on_it(self):
+        """A 320x200 screen under openbox: the window of factor 1 has no room
+        for a frame, so it has none, and all of it is on the screen."""
+        x = Xvfb("320x200x24")
+        self.addCleanup(x.stop)
+        manager = Openbox(x)
+        self.addCleanup(manager.stop)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"])
+        self.addCleanup(r.stop)
+        window, _ = window_read(x, (320, 200, 0, 0))
+        x.run("xdotool", "mousemove", "--window", window, "10", "10")
+        paused_frame(self, r, lambda: scaled_picture(*grab(x), 0, 0, 1, 1), lambda: harness.press(x, "p"))
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "")
+
     def test_too_large_a_scale_shows_the_middle(self):
         guard = StopAtTimeout()
         for wm in (None, Openbox):

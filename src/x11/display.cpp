@@ -167,9 +167,10 @@ static int set_scaled_size(int driver, Presentation presentation)
     say_if_square(picture_scale);
     const int w = scrw * picture_scale.kx, h = scrh * picture_scale.ky;
     if (presentation == Presentation::window)
-        place_next_window(room.x + (room.w - w) / 2, room.y + (room.h - h) / 2, false);
+        place_next_window(room.x + (room.w - w) / 2, room.y + (room.h - h) / 2, false,
+                          w >= room.w || h >= room.h);
     else
-        place_next_window(monitor.x, monitor.y, true);
+        place_next_window(monitor.x, monitor.y, true, false);
     return set_gfx_mode(driver, w, h, 0, 2 * h);
 }
 

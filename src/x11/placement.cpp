@@ -4,6 +4,7 @@
 #include <allegro.h>
 #include <xalleg.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
@@ -11,17 +12,33 @@ namespace {
 
 bool placed;
 bool stretchable;
+bool bare;
 int place_x, place_y;
 
 using SetHints = void (*)(Display *, Window, XSizeHints *);
 
+// The Motif hints every usual window manager reads: decorations (flag 2)
+// none. Removed, the window manager's own choice.
+void mark_bare(Display *dpy, Window w)
+{
+    const Atom motif = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+    if (!bare) {
+        XDeleteProperty(dpy, w, motif);
+        return;
+    }
+    const long hints[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(dpy, w, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(hints),
+                    5);
+}
+
 } // namespace
 
-void place_next_window(int x, int y, bool full_screen)
+void place_next_window(int x, int y, bool full_screen, bool no_frame)
 {
     XLOCK();
     placed = true;
     stretchable = full_screen;
+    bare = no_frame;
     place_x = x;
     place_y = y;
     XUNLOCK();
@@ -43,6 +60,7 @@ extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
     }
     placed = false;
     XMoveWindow(dpy, w, place_x, place_y);
+    mark_bare(dpy, w);
     XSizeHints with_place = *hints;
     with_place.flags |= USPosition | PPosition;
     if (stretchable)

@@ -7,4 +7,6 @@
 // window managers keep. A window to be held full screen is mapped without
 // Allegro's least and most size, which would keep a window manager from
 // stretching it over the monitor at once (openbox first shows it framed).
-void place_next_window(int x, int y, bool full_screen);
+// A window with no room left around it for a window manager's frame is
+// asked to have none, so that all of it stays on the monitor.
+void place_next_window(int x, int y, bool full_screen, bool no_frame);
