@@ -199,6 +199,12 @@ static void say_window_instead(const char *why)
 // chooses the driver itself.
 static bool set_scaled_mode(Presentation presentation)
 {
+    int w = 0, h = 0;
+    if (get_desktop_resolution(&w, &h) != 0) { // no X display: nothing to ask about monitors
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "the desktop's resolution is unknown");
+        return false;
+    }
+    watch_screen_changes();
     const Area window = shown_window();
     monitor = !monitor_chosen ? choose_monitor() : monitor_at(window.w > 0 ? window : monitor);
     monitor_chosen = true;
@@ -279,8 +285,6 @@ bool display_setup()
     if (!asked.presentation_chosen && server.xwayland)
         presentation = Presentation::window;
     scaled_picture = asked.scale != 1;
-    if (scaled_picture)
-        watch_screen_changes();
     const bool set = scaled_picture ? set_scaled_mode(presentation)
                                     : set_own_mode(presentation, asked.presentation_chosen);
     if (!set || !make_pages()) {

@@ -2,8 +2,9 @@
 // change) or monitors added, removed or moved.
 #pragma once
 
-// Once Allegro's display is open: RandR's screen changes asked for, taken
-// from the wire as they arrive, whichever thread reads them.
+// Once Allegro's display is open (called at each scaled mode set; the first
+// call does it): RandR's screen changes asked for, taken from the wire as
+// they arrive, whichever thread reads them.
 void watch_screen_changes();
 
 // From the event handler's thread, on each of its passes (Allegro's X lock
