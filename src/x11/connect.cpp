@@ -5,7 +5,6 @@
 // program's own probe. This definition in the program is found before
 // libX11's, so it takes Allegro's call as well.
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "signals.h"
+#include "replacements.h"
 
 using OpenDisplay = Display *(*)(const char *);
 
@@ -38,7 +38,7 @@ static void watch_connection(const char *name, std::mutex *m, std::condition_var
 // the usual notice, and is put back as it was once the display answers.
 extern "C" Display *XOpenDisplay(const char *name)
 {
-    static const OpenDisplay real = reinterpret_cast<OpenDisplay>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    static const OpenDisplay real = real_function<OpenDisplay>("XOpenDisplay");
     const EndingActions before = ending_actions();
     catch_dialogue_signals();
     std::mutex m;

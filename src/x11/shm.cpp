@@ -9,9 +9,10 @@
 // library's and libXext's, so they take Allegro's calls as well.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
-#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+
+#include "replacements.h"
 
 using ShmGet = int (*)(key_t, size_t, int);
 using ShmAttach = Bool (*)(Display *, XShmSegmentInfo *);
@@ -19,7 +20,7 @@ using ShmAttach = Bool (*)(Display *, XShmSegmentInfo *);
 // No segment of this program's is open to other users.
 extern "C" int shmget(key_t key, size_t size, int flags) noexcept
 {
-    static const ShmGet real = reinterpret_cast<ShmGet>(dlsym(RTLD_NEXT, "shmget"));
+    static const ShmGet real = real_function<ShmGet>("shmget");
     return real(key, size, flags & ~0177); // read and write for the owner, nothing more
 }
 
@@ -28,7 +29,7 @@ extern "C" int shmget(key_t key, size_t size, int flags) noexcept
 // them (this process, or the server when the connection closes) lets go.
 extern "C" Bool XShmAttach(Display *dpy, XShmSegmentInfo *info)
 {
-    static const ShmAttach real = reinterpret_cast<ShmAttach>(dlsym(RTLD_NEXT, "XShmAttach"));
+    static const ShmAttach real = real_function<ShmAttach>("XShmAttach");
     const Bool sent = real(dpy, info);
     if (sent)
         XSync(dpy, False); // the server has handled the attach
