@@ -129,57 +129,108 @@ PLAIN_WINDOW = "[graphics]\ngfx_card = XWIN\n"
 # The six bytes that made Allegro's reader spin: a six-byte form of
 # UTF-8's ancestors for a character of 2^30 and more.
 SPINNING = b"\xfd\xa2\x99\x80\x84\xb5"
+SPINNING_TEXT = b"x = " + SPINNING + b"\n"
+# The language's text file Allegro reads for "language = zz".
+ZZ = {"zztext.cfg": SPINNING_TEXT}
 
 
-class BrokenConfiguration(unittest.TestCase):
-    """A configuration file Allegro would spin on, or one far too large:
-    one line naming it, status 1, before the first question."""
+def fifo(path):
+    os.mkfifo(path)
 
-    def test_one_line_and_status_1(self):
-        cases = (
-            # name, ~/.allegrorc, other files in HOME, environment, file named, fault
-            ("spinning bytes", SPINNING, {}, {}, ".allegrorc", "not UTF-8 text (byte 0xfd at offset 0)"),
-            ("a NUL", b"[graphics]\n\0gfx_card = XWIN\n", {}, {}, ".allegrorc",
-             "not UTF-8 text (byte 0x00 at offset 11)"),
-            ("Latin-1 text", b"# caf\xe9\n", {}, {}, ".allegrorc",
-             "not UTF-8 text (byte 0xe9 at offset 5)"),
-            ("a surrogate", b"#\xed\xa0\x80\n", {}, {}, ".allegrorc", "not UTF-8 text (byte 0xed at offset 1)"),
-            ("too large", b"# " + b"x" * (1 << 20) + b"\n", {}, {}, ".allegrorc",
-             "larger than 1 MB, too large to be a configuration"),
-            ("~/allegro.cfg before ~/.allegrorc", b"", {"allegro.cfg": SPINNING}, {}, "allegro.cfg",
-             "not UTF-8 text (byte 0xfd at offset 0)"),
-            ("in $ALLEGRO", None, {"cfg/allegro.cfg": b"a = 1\n" + SPINNING}, {"ALLEGRO": "cfg"},
-             "cfg/allegro.cfg", "not UTF-8 text (byte 0xfd at offset 6)"),
-            ("the language's text file", b"[system]\nlanguage = ZZ\n", {"zztext.cfg": b"x = " + SPINNING}, {},
-             "zztext.cfg", "not UTF-8 text (byte 0xfd at offset 4)"),
-        )
+
+def link_to(target):
+    return lambda path: os.symlink(target, path)
+
+
+def long_home(length):
+    """A private directory whose path is `length` characters long, made
+    here; (its path, a function that removes it)."""
+    base = tempfile.mkdtemp()
+    path = os.path.join(base, "h" * (length - len(base) - 1))
+    os.mkdir(path)
+    return path, lambda: shutil.rmtree(base)
+
+
+class Configuration(unittest.TestCase):
+    """Whatever bytes the configuration files hold, and wherever and however
+    Allegro finds them, it reads them to the end: the run goes on to the
+    picture. Each case is a way in which bytes Allegro's reader spun on once
+    reach it (Allegro's own lookup and line splitting), or a file that is no
+    regular file."""
+
+    def test_every_file_read_to_its_end(self):
         x = Xvfb()
         self.addCleanup(x.stop)
+        over_255, remove = long_home(245)  # Allegro's 256-byte path reads ~/allegro.c
+        self.addCleanup(remove)
+        with open(os.path.join(over_255, "allegro.c"), "wb") as f:
+            f.write(SPINNING_TEXT)
+        non_ascii, remove = long_home(40)
+        self.addCleanup(remove)
+        non_ascii = non_ascii.rstrip("h") + "\u00e9"
+        os.mkdir(non_ascii)
+        with open(os.path.join(non_ascii, ".allegrorc"), "wb") as f:
+            f.write(SPINNING_TEXT)
+        sysfs = next((f for f in ("/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online")
+                      if os.path.exists(f)), None)
+        cases = (
+            # name, ~/.allegrorc, other files in HOME (the working directory), environment
+            ("spinning bytes", SPINNING_TEXT, {}, {}),
+            ("a NUL", b"[graphics]\n\0gfx_card = XWIN\n", {}, {}),
+            ("Latin-1 text", b"# caf\xe9\n", {}, {}),
+            ("a surrogate", b"#\xed\xa0\x80\n", {}, {}),
+            ("larger than 1 MB", b"# " + b"x" * (1 << 20) + b"\n" + SPINNING_TEXT, {}, {}),
+            ("~/allegro.cfg before ~/.allegrorc", b"", {"allegro.cfg": SPINNING_TEXT}, {}),
+            ("in $ALLEGRO", None, {"cfg/allegro.cfg": b"a = 1\n" + SPINNING_TEXT}, {"ALLEGRO": "cfg"}),
+            ("the language's text file", b"[system]\nlanguage = ZZ\n", ZZ, {}),
+            # Allegro's own reading, where it differs from a line-by-line guess.
+            ("the first of two language keys", b"[system]\nlanguage = zz\nlanguage = en\n", ZZ, {}),
+            ("CR line ends", b"[system]\rlanguage = zz\r", ZZ, {}),
+            ("a form feed after the name", b"[system]\nlanguage\f= zz\n", ZZ, {}),
+            ("a vertical tab after the name", b"[system]\nlanguage\v= zz\n", ZZ, {}),
+            ("U+3000 after the name", "[system]\nlanguage\u3000= zz\n".encode(), ZZ, {}),
+            ("a section without ]", b"[system]\n[graphics\nlanguage = zz\n", ZZ, {}),
+            ("a path as the language", b"[system]\nlanguage = dir/zz\n", {"dir/zz": SPINNING_TEXT}, {}),
+            ("a backslash in the language", b"[system]\nlanguage = a\\b\n", {"a\\b": SPINNING_TEXT}, {}),
+            ("a language ending in a dot", b"[system]\nlanguage = zz.\n", {"zz.text.cfg": SPINNING_TEXT}, {}),
+            ("a line longer than 4096 bytes", b"[system]\n" + b"x" * 4095 + b"[graphics]\nlanguage = zz\n",
+             ZZ, {}),
+            ("a 200-character language", b"[system]\nlanguage = " + b"z" * 200 + b"\n",
+             {"z" * 127: SPINNING_TEXT}, {}),
+            ("a 245-character HOME", None, {}, {"HOME": over_255}),
+            ("a non-ASCII $ALLEGRO", SPINNING_TEXT, {"cfg\u00e9/allegro.cfg": b"# sound\n"},
+             {"ALLEGRO": "cfg\u00e9"}),
+            ("a non-ASCII HOME", None, {}, {"HOME": non_ascii}),
+            # Files that are no regular files: never waited on, never read for ever.
+            ("a FIFO as ~/.allegrorc", fifo, {}, {}),
+            ("a FIFO as ~/allegro.cfg", None, {"allegro.cfg": fifo}, {}),
+            ("a FIFO in $ALLEGRO", None, {"cfg/allegro.cfg": fifo}, {"ALLEGRO": "cfg"}),
+            ("a FIFO as the language's text file", b"[system]\nlanguage = zz\n", {"zztext.cfg": fifo}, {}),
+            ("~/.allegrorc a link to /dev/zero", link_to("/dev/zero"), {}, {}),
+            ("~/.allegrorc a link to /dev/urandom", link_to("/dev/urandom"), {}, {}),
+        ) + ((("~/.allegrorc a link to a sysfs file", link_to(sysfs), {}, {}),) if sysfs else ())
         guard = harness.StopAtTimeout()
-        for name, rc, files, env, named, fault in cases:
+        for name, rc, files, env in cases:
+            if callable(rc):
+                files, rc = dict(files, **{".allegrorc": rc}), None
             with (self.subTest(name), guard,
                   Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, allegro_config=rc, env=env, files=files) as r):
-                self.assertEqual(r.wait(timeout=20), 1)
-                path = os.path.join(r.home.name, named)
-                if "ALLEGRO" in env:  # a relative $ALLEGRO, from the program's working directory
-                    path = os.path.join(env["ALLEGRO"], os.path.basename(named))
-                self.assertEqual(r.stderr(), "ripples: %s: %s\n" % (path, fault))
-                self.assertEqual(r.stdout(), "")
+                r.wait_for_window()
+                self.assertEqual(r.end(), 0)
+                self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
 
-    def test_beside_the_executable_comes_first(self):
-        # Allegro reads only the first configuration it finds: a sound
-        # ~/.allegrorc does not save a broken one beside the program.
+    def test_beside_the_executable(self):
         place = tempfile.TemporaryDirectory()
         self.addCleanup(place.cleanup)
         binary = os.path.join(place.name, "ripples")
         shutil.copy(harness.BINARY, binary)
         with open(os.path.join(place.name, "allegro.cfg"), "wb") as f:
-            f.write(b"[graphics]\n" + SPINNING)
+            f.write(b"[graphics]\n" + SPINNING_TEXT)
         r = Ripples(binary, "1 50 5 2 160 100", allegro_config=PLAIN_WINDOW)
         self.addCleanup(r.stop)
-        self.assertEqual(r.wait(timeout=20), 1)
-        self.assertEqual(r.stderr(), "ripples: %s/allegro.cfg: not UTF-8 text (byte 0xfd at offset 11)\n" % place.name)
-        self.assertEqual(r.stdout(), "")
+        r.wait_for_window()
+        self.assertEqual(r.end(), 0)
+        self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
 
     def test_sound_text_runs(self):
         config = "# gr\u00fc\u00dfe, \u6ce2, \U0001f30a\n[graphics]\nvsync = 0\n".encode()

@@ -23,8 +23,7 @@ int main(int argc, char **argv)
     int status = handle_options(argc, argv, stdout, stderr, &options);
     if (status >= 0)
         return status;
-    if (!allegro_config_sound(stderr))
-        return 1;
+    read_allegro_text_as_bytes();
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;
