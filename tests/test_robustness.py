@@ -241,6 +241,74 @@ class Configuration(unittest.TestCase):
         self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
 
 
+def desktop_helpers():
+    """openbox and the scaled suite's reads of the screen, imported when
+    used: test_desktops imports this module."""
+    from test_desktops import Openbox
+    from test_scaled import claim_ewmh_full_screen, viewable_size, window_named_ripples
+    return Openbox, claim_ewmh_full_screen, viewable_size, window_named_ripples
+
+
+class DeadWindowManager(unittest.TestCase):
+    """A window manager's name left on the root window after it died, or set
+    there by any client for a window that does not exist: no window manager,
+    so Allegro's own full screen, at start and on Alt+Enter."""
+
+    def server(self):
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        # Another client stays connected, as on a desktop, so that the server
+        # keeps the root window's properties when the manager's connection
+        # goes.
+        spy = subprocess.Popen(["xprop", "-root", "-spy"], env=x.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.stop_process, spy)
+        return x
+
+    def dead_manager(self, x, sig):
+        Openbox = desktop_helpers()[0]
+        manager = Openbox(x)
+        self.addCleanup(manager.stop)
+        check = x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
+        manager.proc.send_signal(sig)
+        wait_for_end(manager.proc, timeout=10)
+        self.assertEqual(x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout, check,
+                         "the manager's name went with it: nothing left to test")
+
+    def test_full_screen_of_its_own_at_start(self):
+        _, claim_ewmh_full_screen, viewable_size, _ = desktop_helpers()
+        guard = harness.StopAtTimeout()
+        for name in ("killed by SIGTERM", "killed by SIGKILL", "a bogus id set by a client"):
+            with self.subTest(name), guard:
+                x = self.server()
+                if name.startswith("killed"):
+                    self.dead_manager(x, signal.SIGTERM if "TERM" in name else signal.SIGKILL)
+                else:
+                    claim_ewmh_full_screen(x.display, check_window=0x3ffffff1)
+                with Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=[]) as r:
+                    viewable_size(x, "640x480")
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
+                x.stop()
+
+    def test_alt_enter_after_the_manager_died(self):
+        Openbox, _, viewable_size, window_named_ripples = desktop_helpers()
+        x = self.server()
+        manager = Openbox(x)
+        self.addCleanup(manager.stop)
+        r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=["--window"])
+        self.addCleanup(r.stop)
+        window_named_ripples(x)
+        manager.proc.kill()
+        wait_for_end(manager.proc, timeout=10)
+        window = window_named_ripples(x)
+        x.run("xdotool", "windowfocus", "--sync", window)
+        r.press("alt+Return")
+        viewable_size(x, "640x480")
+        self.assertEqual(r.end(), 0)
+        self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
+
+
 class SilentServer(unittest.TestCase):
     """An X server that takes the connection and never answers it."""
 
