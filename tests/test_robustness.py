@@ -382,5 +382,45 @@ class UnwrittenPrompts(unittest.TestCase):
                 self.assertEqual(err, "ripples: cannot write the questions to standard output\n")
                 self.assertIsNone(viewable_window(x))
 
+
+def sanitized(binary):
+    """A build with AddressSanitizer, which reserves terabytes of address
+    space at start: no limit on the address space lets it run."""
+    needed = harness.run_command(["readelf", "-d", binary], capture_output=True, text=True).stdout
+    return "libasan" in needed
+
+
+class ScarceMemory(unittest.TestCase):
+    """A limit on the address space (prlimit --as) that leaves no room for a
+    thread, or for Allegro's set-up: one line and status 1, never an abort."""
+
+    def test_each_limit_ends_with_one_line_or_runs(self):
+        if sanitized(harness.BINARY):
+            self.skipTest("AddressSanitizer's build needs an unlimited address space")
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        ends = {}
+        for args in (["--window"], ["--scale", "1"]):
+            for megabytes in range(26, 56, 4):
+                with self.subTest(args=args, limit=megabytes):
+                    proc = subprocess.Popen(["prlimit", "--as=%d" % (megabytes << 20), "--core=0", "--"]
+                                            + harness.command(harness.BINARY, args), stdin=subprocess.PIPE,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=x.env)
+                    self.addCleanup(proc.stderr.close)
+                    self.addCleanup(harness.stop_process, proc)
+                    proc.stdin.write(b"1 50 5 2 160 100")
+                    proc.stdin.close()
+                    try:
+                        status = wait_for_end(proc, timeout=3)
+                    except harness.TimedOut:  # room enough: it runs
+                        harness.stop_process(proc)
+                        continue
+                    err = harness.program_stderr(proc.stderr.read().decode("latin-1"))
+                    self.assertEqual(status, 1, err)
+                    self.assertRegex(err, r"\Aripples: [^\n]*\n\Z")
+                    ends[err] = ends.get(err, 0) + 1
+        self.assertIn("ripples: cannot start a thread: Resource temporarily unavailable\n", ends,
+                      "no limit met the thread: %r" % ends)
+
 if __name__ == "__main__":
     unittest.main()

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "signals.h"
@@ -44,7 +45,16 @@ extern "C" Display *XOpenDisplay(const char *name)
     std::mutex m;
     std::condition_variable done;
     bool answered = false;
-    std::thread watcher(watch_connection, name, &m, &done, &answered);
+    std::thread watcher;
+    try {
+        watcher = std::thread(watch_connection, name, &m, &done, &answered);
+    } catch (const std::system_error &e) {
+        // Out of memory or of threads (a limit on the address space): no
+        // exception may pass through Allegro's C code, which called here.
+        fflush(stdout);
+        fprintf(stderr, "ripples: cannot start a thread: %s\n", e.what());
+        _exit(1);
+    }
     Display *dpy = real(name);
     {
         const std::lock_guard<std::mutex> lock(m);
