@@ -5,8 +5,10 @@ should."""
 import os
 import shutil
 import signal
+import select
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -381,6 +383,90 @@ class UnwrittenPrompts(unittest.TestCase):
                 err = harness.program_stderr(proc.stderr.read().decode("latin-1"))
                 self.assertEqual(err, "ripples: cannot write the questions to standard output\n")
                 self.assertIsNone(viewable_window(x))
+
+
+
+HELD = "ripples: another program holds the keyboard, which the full screen needs\n"
+
+
+class HeldKeyboard(unittest.TestCase):
+    """Another client holding the keyboard (an open menu, a screen locker)
+    when the full screen takes it: waited for about a second, then one
+    line naming it, status 1, in every full-screen presentation."""
+
+    PRESENTATIONS = ([], ["--scale", "1"], ["--fullscreen", "--scale", "1"])
+
+    def hold(self, x):
+        """A client that holds the keyboard; it gives it back when its
+        standard input is closed."""
+        holder = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "grab_keyboard.py"),
+                                   x.display], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=x.env)
+        self.addCleanup(harness.stop_process, holder)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.stdin.close)
+        if not select.select([holder.stdout], [], [], 10)[0] or holder.stdout.readline() != b"held\n":
+            self.fail("the test's client could not take the keyboard")
+        return holder
+
+    def release(self, holder):
+        holder.stdin.close()
+        wait_for_end(holder, timeout=10)
+
+    def at_the_grab(self, r):
+        """Until the questions are all asked: the full screen comes next."""
+        harness.wait_until(lambda: r.stdout() == asked(1), 10, "the questions were not asked")
+
+    def test_held_for_half_a_second_then_full_screen(self):
+        viewable_size = desktop_helpers()[2]
+        guard = harness.StopAtTimeout()
+        for args in self.PRESENTATIONS:
+            with self.subTest(args=args), guard:
+                x = Xvfb()
+                self.addCleanup(x.stop)
+                holder = self.hold(x)
+                with Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=args) as r:
+                    self.at_the_grab(r)
+                    time.sleep(0.5)
+                    self.release(holder)
+                    viewable_size(x, "640x480")
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual(r.stderr(), "")
+                x.stop()
+
+    def test_held_for_ever_one_line(self):
+        guard = harness.StopAtTimeout()
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        holder = self.hold(x)
+        for args in self.PRESENTATIONS:
+            with self.subTest(args=args), guard, Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=args) as r:
+                self.assertEqual(r.wait(timeout=20), 1)
+                self.assertEqual((r.stdout(), r.stderr()), (asked(1), HELD))
+        self.release(holder)
+
+    def test_held_when_a_stopped_run_goes_on(self):
+        viewable_size = desktop_helpers()[2]
+        guard = harness.StopAtTimeout()
+        for held in ("for half a second", "for ever"):
+            with self.subTest(held), guard:
+                x = Xvfb()
+                self.addCleanup(x.stop)
+                with Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=[], process_group=0) as r:
+                    viewable_size(x, "640x480")
+                    r.proc.send_signal(signal.SIGTSTP)
+                    holder = self.hold(x)  # once the stopped run has given the keyboard back
+                    r.proc.send_signal(signal.SIGCONT)
+                    if held == "for ever":
+                        self.assertEqual(r.wait(timeout=20), 1)
+                        self.assertEqual(r.stderr(), HELD)
+                    else:
+                        time.sleep(0.5)
+                        self.release(holder)
+                        viewable_size(x, "640x480")
+                        self.assertEqual(r.end(), 0)
+                        self.assertEqual(r.stderr(), "")
+                    harness.stop_process(holder)
+                x.stop()
 
 
 def sanitized(binary):

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
         if (display_failed)
             report_display_failure();
         else
-            fprintf(stderr, "ripples: cannot set the 320x200 graphics mode: %s\n", allegro_error);
+            report_mode_failure("cannot set the graphics mode");
         return 1;
     }
     p = 1;
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (mode_lost) {
-        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
+        report_mode_failure("cannot set the graphics mode");
         return 1;
     }
     clear_keybuf();
