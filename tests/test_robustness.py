@@ -14,7 +14,7 @@ import time
 import unittest
 
 import harness
-from harness import (Ripples, Xvfb, asked, ripples_in_terminal, viewable_window, wait_for_end,
+from harness import (Ripples, Xvfb, asked, ripples_in_terminal, shared_segments, viewable_window, wait_for_end,
                      wait_until_reading_standard_input)
 
 
@@ -466,6 +466,48 @@ class HeldKeyboard(unittest.TestCase):
                         self.assertEqual(r.end(), 0)
                         self.assertEqual(r.stderr(), "")
                     harness.stop_process(holder)
+                x.stop()
+
+
+
+class SegmentWindow(unittest.TestCase):
+    """A segment is marked for removal before any wait on the X server: the
+    creating call held back (strace), the server paused just after, and
+    the program killed then leaves nothing behind."""
+
+    def test_killed_while_the_server_is_paused(self):
+        from test_desktops import children  # test_desktops imports this module
+        guard = harness.StopAtTimeout()
+        for nth, name in ((1, "the probe's segment"), (2, "the picture's segment")):
+            with self.subTest(name), guard:
+                x = Xvfb()
+                self.addCleanup(x.stop)
+                tracer = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=shmget", "-e",
+                                           "inject=shmget:delay_exit=300000"]
+                                          + harness.command(harness.BINARY, ["--window"]),
+                                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL, env=x.env)
+                self.addCleanup(harness.stop_process, tracer)
+                tracer.stdin.write(b"1 50 5 2 160 100")
+                tracer.stdin.close()
+                pid = str(harness.wait_until(lambda: ([c for c, _ in children(tracer.pid)] or [None])[0], 10,
+                                             "strace started no program"))
+
+                seen = []
+
+                def made():  # the nth segment the program made, once it exists
+                    seen.extend(k for k, v in shared_segments().items() if v[0] == pid and k not in seen)
+                    return seen[nth - 1] if len(seen) >= nth else None
+                # Held in shmget's return: the segment exists, nobody attached.
+                shmid = harness.wait_until(made, 20, "the program made no segment %d" % nth, every=0.01)
+                x.proc.send_signal(signal.SIGSTOP)
+                self.addCleanup(x.proc.send_signal, signal.SIGCONT)
+                harness.wait_until(lambda: shared_segments().get(shmid, (0, 0, "dest"))[2] == "dest", 5,
+                                   "the segment stayed unmarked while the X server did not answer")
+                os.kill(int(pid), signal.SIGKILL)
+                wait_for_end(tracer, timeout=10)
+                x.proc.send_signal(signal.SIGCONT)
+                harness.wait_until(lambda: shmid not in shared_segments(), 10, "the segment was left behind")
                 x.stop()
 
 

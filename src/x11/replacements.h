@@ -12,7 +12,7 @@
 //   XF86VidModeQueryExtension  fullscreen.cpp no mode switch for the picture scaled to the desktop
 //   select                     rest.cpp       longer rests for Allegro's background thread
 //   shmget                     shm.cpp        segments open to their owner alone
-//   XShmAttach                 shm.cpp        segments marked for removal once both sides attach
+//   shmat                      shm.cpp        segments marked for removal as soon as attached
 //   XGrabKeyboard, XGrabPointer grabs.cpp     a second's wait while another client holds them
 //   file_size_ex               allegro_config.cpp  no configuration file read for ever
 #pragma once
