@@ -550,5 +550,35 @@ class ScarceMemory(unittest.TestCase):
         self.assertIn("ripples: cannot start a thread: Resource temporarily unavailable\n", ends,
                       "no limit met the thread: %r" % ends)
 
+    def test_stack_limits(self):
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        cases = (
+            # prlimit's --stack (soft:hard), how the run ends
+            ("32768", "ripples: the stack limit of 32 KB is too small; it needs 64 KB\n"),
+            ("20480", "ripples: the stack limit of 20 KB is too small; it needs 64 KB\n"),
+            ("32768:unlimited", None),  # raised as far as allowed
+            ("16384:65536", None),
+            ("65536", None),
+        )
+        guard = harness.StopAtTimeout()
+        for limit, line in cases:
+            with self.subTest(limit=limit), guard:
+                proc = subprocess.Popen(["prlimit", "--stack=" + limit, "--core=0", "--"]
+                                        + harness.command(harness.BINARY, ["--window", "--scale", "1"]),
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        env=x.env)
+                self.addCleanup(proc.stderr.close)
+                self.addCleanup(harness.stop_process, proc)
+                proc.stdin.write(b"1 50 5 2 160 100")
+                proc.stdin.close()
+                if line is None:
+                    window = harness.wait_until(lambda: proc.poll() is None and viewable_window(x), 10,
+                                                "no window appeared")
+                    x.run("xdotool", "mousemove", "--window", window, "160", "100")
+                    harness.press(x, "Escape")
+                self.assertEqual(wait_for_end(proc, timeout=10), 0 if line is None else 1)
+                self.assertEqual(harness.program_stderr(proc.stderr.read().decode("latin-1")), line or "")
+
 if __name__ == "__main__":
     unittest.main()

@@ -14,6 +14,7 @@
 #include "render.h"
 #include "rest.h"
 #include "signals.h"
+#include "stack.h"
 #include "waves.h"
 
 int main(int argc, char **argv)
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
     int status = handle_options(argc, argv, stdout, stderr, &options);
     if (status >= 0)
         return status;
+    if (!enough_stack(stderr))
+        return 1;
     read_allegro_text_as_bytes();
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
