@@ -511,6 +511,39 @@ class SegmentWindow(unittest.TestCase):
                 x.stop()
 
 
+
+class FifteenBitDisplay(unittest.TestCase):
+    """On a 15-bit visual Allegro's own 320x200 mode turns the greys blue and
+    yellow: refused with one line; the scaled picture is grey there."""
+
+    def test_own_mode_refused_scaled_grey(self):
+        window_named_ripples = desktop_helpers()[3]
+        x = Xvfb("640x480x15")
+        self.addCleanup(x.stop)
+        refused = ("ripples: cannot set the graphics mode: Allegro's 320x200 mode shows no greys on a 15-bit "
+                   "display; any other --scale does\n")
+        guard = harness.StopAtTimeout()
+        for args in (["--scale", "1"], ["--scale", "1", "--window"], ["--window"], ["--window", "--scale", "2"]):
+            with self.subTest(args=args), guard, Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=args) as r:
+                if "1" in args:
+                    self.assertEqual(r.wait(timeout=20), 1)
+                    self.assertEqual(r.stderr(), refused)
+                    continue
+                window = window_named_ripples(x)
+
+                def grey_levels():
+                    shot = harness.run_command(["import", "-window", window, "-depth", "8", "rgb:-"], env=x.env,
+                                               capture_output=True, check=True).stdout
+                    pixels = {shot[i:i + 3] for i in range(0, len(shot), 3)}
+                    self.assertTrue(all(p[0] == p[1] == p[2] for p in pixels), "not grey: %r" % sorted(pixels)[:4])
+                    return len(pixels)
+                harness.wait_until(lambda: grey_levels() > 4, 10, "the rings were never drawn")
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")  # the keyboard follows the pointer
+                r.press("Escape")
+                self.assertEqual(r.wait(timeout=10), 0)
+                self.assertEqual(r.stderr(), "")
+
+
 def sanitized(binary):
     """A build with AddressSanitizer, which reserves terabytes of address
     space at start: no limit on the address space lets it run."""

@@ -134,6 +134,13 @@ void choose_display(const Options &options)
 // switching the video mode to the nearest it finds.
 static bool set_own_mode(Presentation presentation, bool chosen)
 {
+    // Allegro maps its 8-bit palette onto a 15-bit visual with the wrong
+    // masks: the greys come out blue and yellow.
+    if (desktop_color_depth() == 15) {
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE,
+                 "Allegro's 320x200 mode shows no greys on a 15-bit display; any other --scale does");
+        return false;
+    }
     int driver = chosen_driver(server);
     if (chosen && !driver_named)
         driver = presentation == Presentation::window ? GFX_XWINDOWS : GFX_XWINDOWS_FULLSCREEN;
