@@ -234,6 +234,18 @@ class Configuration(unittest.TestCase):
         self.assertEqual(r.end(), 0)
         self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
 
+    def test_driver_name_printed_as_text(self):
+        # An entry's name and value as a terminal shows them: controls
+        # escaped, the rest as the UTF-8 it was written in.
+        config = b"[graphics]\ngfx_card\x1b[31m = \x1b]0;x\x07\xc3\xa9\xc2\x9b\n"
+        r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr().encode("latin-1").decode(),
+                         "ripples: the Allegro configuration names an unknown graphics driver "
+                         "'\\x1b]0;x\\x07\u00e9\\xc2\\x9b' (gfx_card\\x1b[31m); ignored\n")
+
     def test_sound_text_runs(self):
         config = "# gr\u00fc\u00dfe, \u6ce2, \U0001f30a\n[graphics]\nvsync = 0\n".encode()
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
