@@ -556,6 +556,33 @@ class FifteenBitDisplay(unittest.TestCase):
                 self.assertEqual(r.stderr(), "")
 
 
+
+class FloorProgram(unittest.TestCase):
+    """`make cpu`'s floor program keeps its segment to itself and leaves it
+    behind however it ends."""
+
+    def test_no_segment_left(self):
+        floor = os.path.join(os.environ.get("RIPPLES_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..",
+                                                                              "build")), "bench", "floor")
+        if not os.path.exists(floor):
+            self.skipTest("no floor program in this build")
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        guard = harness.StopAtTimeout()
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            with self.subTest(sig.name), guard:
+                proc = subprocess.Popen(harness.command(floor, []), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, env=x.env)
+                self.addCleanup(harness.stop_process, proc)
+                pid = str(proc.pid)
+                mine = lambda: {k: v[1:] for k, v in shared_segments().items() if v[0] == pid}  # noqa: E731
+                harness.wait_until(mine, 10, "the floor made no segment")
+                self.assertEqual(set(mine().values()), {("600", "dest")})
+                proc.send_signal(sig)
+                wait_for_end(proc, timeout=10)
+                harness.wait_until(lambda: not mine(), 10, "the floor left its segment behind")
+
+
 def sanitized(binary):
     """A build with AddressSanitizer, which reserves terabytes of address
     space at start: no limit on the address space lets it run."""
