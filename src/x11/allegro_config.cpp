@@ -49,8 +49,8 @@ extern "C" uint64_t file_size_ex(const char *filename)
         return size; // Allegro's own open fails the same way, and reads nothing
     struct stat st = {};
     char last = 0;
-    const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == size &&
-                       pread(fd, &last, 1, st.st_size - 1) == 1;
+    const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       static_cast<uint64_t>(st.st_size) == size && pread(fd, &last, 1, st.st_size - 1) == 1;
     close(fd);
     return whole ? size : 0;
 }
@@ -97,9 +97,11 @@ bool config_names_driver(const _DRIVER_INFO *known)
         }
         static bool warned; // one line, however many entries are wrong
         if (!warned)
-            fprintf(stderr, "ripples: the Allegro configuration names an unknown graphics driver '%s' (%s); ignored\n",
-                    utf8_printable(get_config_string("graphics", names[i], "")).c_str(),
-                    utf8_printable(names[i]).c_str());
+            fprintf(
+                stderr,
+                "ripples: the Allegro configuration names an unknown graphics driver '%s' (%s); ignored\n",
+                utf8_printable(get_config_string("graphics", names[i], "")).c_str(),
+                utf8_printable(names[i]).c_str());
         warned = true;
     }
     free_config_entries(&names);

@@ -113,7 +113,8 @@ void report_mode_failure(const char *what)
 {
     fflush(stdout);
     if (grab_refused() != nullptr)
-        fprintf(stderr, "ripples: another program holds the %s, which the full screen needs\n", grab_refused());
+        fprintf(stderr, "ripples: another program holds the %s, which the full screen needs\n",
+                grab_refused());
     else
         fprintf(stderr, "ripples: %s: %s\n", what, allegro_error);
 }

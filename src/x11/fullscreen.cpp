@@ -90,7 +90,8 @@ bool wm_offers_fullscreen()
     const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
     long wm = 0, self = 0;
     const bool offers = window_longs(root, check, XA_WINDOW, &wm, 1) == 1 &&
-                        window_longs(static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 && self == wm &&
+                        window_longs(static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 &&
+                        self == wm &&
                         lists_atom(root, atom("_NET_SUPPORTED"), atom("_NET_WM_STATE_FULLSCREEN"));
     XSync(_xwin.display, False);
     XSetErrorHandler(run_handler);

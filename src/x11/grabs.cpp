@@ -16,7 +16,7 @@
 using GrabKeyboard = int (*)(Display *, Window, Bool, int, int, Time);
 using GrabPointer = int (*)(Display *, Window, Bool, unsigned, int, int, Window, Cursor, Time);
 
-static const int tries = 20;           // about a second,
+static const int tries = 20;              // about a second,
 static const useconds_t pause_us = 50000; // a pause of 50 ms after each refusal
 
 static std::atomic<const char *> refused{nullptr};
@@ -54,7 +54,8 @@ extern "C" int XGrabKeyboard(Display *dpy, Window w, Bool owner_events, int poin
                              Time time)
 {
     static const GrabKeyboard real = real_function<GrabKeyboard>("XGrabKeyboard");
-    return grab_waiting("keyboard", [&] { return real(dpy, w, owner_events, pointer_mode, keyboard_mode, time); });
+    return grab_waiting("keyboard",
+                        [&] { return real(dpy, w, owner_events, pointer_mode, keyboard_mode, time); });
 }
 
 extern "C" int XGrabPointer(Display *dpy, Window w, Bool owner_events, unsigned event_mask, int pointer_mode,

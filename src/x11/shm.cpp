@@ -12,6 +12,8 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "replacements.h"
 
 using ShmGet = int (*)(key_t, size_t, int);
@@ -36,7 +38,8 @@ extern "C" void *shmat(int shmid, const void *address, int flags) noexcept
     static const ShmAt real = real_function<ShmAt>("shmat");
     void *at = real(shmid, address, flags);
     shmid_ds ds = {};
-    if (at != reinterpret_cast<void *>(-1) && shmctl(shmid, IPC_STAT, &ds) == 0 && ds.shm_cpid == getpid())
+    if (reinterpret_cast<intptr_t>(at) != -1 && // shmat's failure value is (void *)-1
+        shmctl(shmid, IPC_STAT, &ds) == 0 && ds.shm_cpid == getpid())
         shmctl(shmid, IPC_RMID, nullptr);
     return at;
 }
