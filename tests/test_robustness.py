@@ -623,6 +623,8 @@ class ScarceMemory(unittest.TestCase):
                       "no limit met the thread: %r" % ends)
 
     def test_stack_limits(self):
+        if sanitized(harness.BINARY):
+            self.skipTest("AddressSanitizer's frames need several times the stack")
         x = Xvfb()
         self.addCleanup(x.stop)
         cases = (
