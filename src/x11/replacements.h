@@ -6,15 +6,15 @@
 // the program's own: that is how the program changes what Allegro does
 // where Allegro has no setting for it. Each calls the real function.
 //
-//   function                   file           why
-//   XOpenDisplay               connect.cpp    a deadline on a server that never answers
-//   XShmQueryExtension         xserver.cpp    no shared memory where the server cannot read it
-//   XF86VidModeQueryExtension  fullscreen.cpp no mode switch for the picture scaled to the desktop
-//   select                     rest.cpp       longer rests for Allegro's background thread
-//   shmget                     shm.cpp        segments open to their owner alone
-//   shmat                      shm.cpp        segments marked for removal as soon as attached
-//   XGrabKeyboard, XGrabPointer grabs.cpp     a second's wait while another client holds them
-//   file_size_ex               allegro_config.cpp  no configuration file read for ever
+//   function                    file                why
+//   XOpenDisplay                connect.cpp         a deadline on a server that never answers
+//   XShmQueryExtension          xserver.cpp         no shared memory where the server cannot read it
+//   XF86VidModeQueryExtension   fullscreen.cpp      no mode switch for the picture scaled to the desktop
+//   XGrabKeyboard, XGrabPointer grabs.cpp           a second's wait while another client holds them
+//   select                      rest.cpp            longer rests for Allegro's background thread
+//   shmget                      shm.cpp             segments open to their owner alone
+//   shmat                       shm.cpp             segments marked for removal as soon as attached
+//   file_size_ex (liballeg's)   allegro_config.cpp  no configuration file read for ever
 #pragma once
 
 #include <dlfcn.h>
