@@ -489,6 +489,8 @@ class SegmentWindow(unittest.TestCase):
 
     def test_killed_while_the_server_is_paused(self):
         from test_desktops import children  # test_desktops imports this module
+        if harness.EMULATOR:
+            self.skipTest("strace would hold back the emulator's calls, not the program's")
         guard = harness.StopAtTimeout()
         for nth, name in ((1, "the probe's segment"), (2, "the picture's segment")):
             with self.subTest(name), guard:
@@ -585,9 +587,10 @@ class FloorProgram(unittest.TestCase):
 
 def sanitized(binary):
     """A build with AddressSanitizer, which reserves terabytes of address
-    space at start: no limit on the address space lets it run."""
+    space at start: no limit on the address space lets it run. An emulator's
+    own needs are no measure of the program's either."""
     needed = harness.run_command(["readelf", "-d", binary], capture_output=True, text=True).stdout
-    return "libasan" in needed
+    return "libasan" in needed or bool(harness.EMULATOR)
 
 
 class ScarceMemory(unittest.TestCase):
