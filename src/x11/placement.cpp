@@ -6,7 +6,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
+
+#include "replacements.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void place_next_window(int x, int y, bool full_screen, bool no_frame)
 // user's, which window managers do not overrule) added, once.
 extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
 {
-    static const SetHints real = reinterpret_cast<SetHints>(dlsym(RTLD_NEXT, "XSetWMNormalHints"));
+    static const SetHints real = real_function<SetHints>("XSetWMNormalHints");
     if (real == nullptr)
         return;
     if (!placed || hints == nullptr || w != _xwin.wm_window) {
