@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "allegro_config.h"
+#include "frame.h"
 #include "fullscreen.h"
 #include "options.h"
 #include "picture.h"
@@ -215,6 +216,10 @@ static bool make_pages()
     page2 = create_sub_bitmap(screen, 0, SCREEN_H, SCREEN_W, SCREEN_H);
     if (page1 == nullptr || page2 == nullptr)
         return false;
+    if (!frame_staging_ready(scaled_picture, picture_scale, bitmap_color_depth(screen))) {
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "no memory for the frame's bitmaps");
+        return false;
+    }
     active_page = page1;
     set_close_button_callback(on_close_button);
     return true;
