@@ -13,8 +13,9 @@ Five presentations, each beside the references at its own scale:
 A ripples that has no --scale leaves the scaled rows out, and says so.
 RIPPLES_CPU_SCREENS=k=5,k=10 (say) runs only the presentations named.
 RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to every
-row as "baseline" (say, the program before a change), to compare two
-builds within the same rounds.
+presentation as "baseline" (say, the program before a change), to compare
+builds within the same rounds; NAME=PATH,NAME=PATH,... adds several, each
+under its name.
 
 CPU is the time on a processor over wall time, from the scheduler's counts
 in /proc, for the program (all its threads) and for the X server it draws
@@ -39,7 +40,19 @@ from model import Wave, frames_matching  # noqa: E402
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
 ROUNDS = int(os.environ.get("RIPPLES_CPU_ROUNDS", "3"))
 SECONDS = float(os.environ.get("RIPPLES_CPU_SECONDS", "10"))
-BASELINE = os.environ.get("RIPPLES_CPU_BASELINE")
+
+
+def baselines(setting):
+    """(name, binary) of each build to compare with, from NAME=PATH or PATH
+    entries separated by commas."""
+    out = []
+    for entry in filter(None, (setting or "").split(",")):
+        name, _, path = entry.rpartition("=")
+        out.append((name or "baseline", path))
+    return out
+
+
+BASELINES = baselines(os.environ.get("RIPPLES_CPU_BASELINE"))
 SETTLE = 1.0  # after the window appears, before measuring
 
 # Frequencies that share no short period, so that a paused picture tells
@@ -117,10 +130,10 @@ def runs():
                 out.append(Run(name, None, (label, size), k, [os.path.join(BUILD, "bench", name), str(k)]))
         run.references = references[(size, k)]
         out.append(run)
-        if BASELINE:
-            base = program_run("baseline", BASELINE, presentation)
+        for name, binary in BASELINES:
+            base = program_run(name, binary, presentation)
             if base is None:
-                notes.append("%s: baseline has no --scale, its row is left out" % label)
+                notes.append("%s: %s has no --scale, its row is left out" % (label, name))
             else:
                 base.references = run.references
                 out.append(base)
@@ -286,7 +299,7 @@ def report(all_runs, results):
         key = run.key()
         line = "%-8s %-9s %7.2f%% %7.2f%% %7.2f%% |" % (
             (run.screen, run.name) + tuple(100 * median(column(key, parts[p])) for p in parts))
-        if run.name in ("ripples", "baseline"):
+        if run.name not in ("floor", "xlimit"):
             floor, limit = ("floor", run.references), ("xlimit", run.references)
             line += " %-18s %-18s %-18s | %-18s | %8s" % (
                 spread(ratios(key, floor, parts["program"])), spread(ratios(key, floor, parts["X server"])),
@@ -294,11 +307,11 @@ def report(all_runs, results):
                 "%.1f" % median(column(key, lambda p, x, r: r)) if median(column(key, lambda p, x, r: r))
                 else "-")
         print(line)
-    if BASELINE:
-        print("\nripples against the baseline, program + X server, same rounds:")
+    for name, _ in BASELINES:
+        print("\nripples against %s, program + X server, same rounds:" % name)
         for run in all_runs:
-            if run.name == "ripples" and ("baseline", run.screen) in results:
-                print("%-8s %s" % (run.screen, spread(ratios(run.key(), ("baseline", run.screen), parts["both"]))))
+            if run.name == "ripples" and (name, run.screen) in results:
+                print("%-8s %s" % (run.screen, spread(ratios(run.key(), (name, run.screen), parts["both"]))))
 
 
 def load():
