@@ -28,8 +28,8 @@ struct Wave {
 
 struct Call {
     enum { putpixel, write_line, unwrite, blit, flip } what;
-    int x, y, colour; // a blit's place on the page, and its width in colour
-    int h;            // a blit's height
+    int x, y, colour;   // a blit's place on the page, and its width in colour
+    int h;              // a blit's height
     const BITMAP *page; // the page drawn into, or the page shown by a flip
 };
 

@@ -35,8 +35,8 @@ void record_blit(BITMAP *src, BITMAP *dst, int sx, int sy, int dx, int dy, int w
     bool whole = true;
     for (int y = dy; y < dy + h; y++)
         for (int px = dx; px < dx + w; px++)
-            whole = whole && getpixel(dst, px, y) ==
-                                 grey_of(wanted[(px / blit_scale.kx) * scrh + y / blit_scale.ky]);
+            whole = whole &&
+                    getpixel(dst, px, y) == grey_of(wanted[(px / blit_scale.kx) * scrh + y / blit_scale.ky]);
     blits.push_back({dx, dy, w, h, whole});
 }
 
