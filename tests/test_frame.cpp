@@ -1,10 +1,9 @@
 // How a frame reaches its page, on a memory bitmap whose drawing hooks
-// record every call: the first frame in one blit a column, column by column
-// from the left, each column whole as it lands; every later frame in one
-// blit of the whole frame, so that the X11 driver updates its X image once
-// (each of its drawing calls ends with one update of what it drew). And the
-// frame loop's choice between the two, on a pair of such pages flipped by a
-// driver that only records the flips.
+// record every call: the first frame in one blit a column, column by
+// column from the left, each column whole as it lands; every later frame row by row through Allegro's row
+// writes, each row whole before the next is asked for, as the X11 driver needs (it puts a row on the X image
+// when the next one is asked for, and the last at bmp_unwrite_line). And the frame loop's choice between the
+// two, on a pair of such pages flipped by a driver that only records the flips.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -40,6 +39,8 @@ struct Recorder {
     const GFX_VTABLE *memory_vtable = nullptr;
     std::vector<Call> calls;
     std::vector<uint8_t> want; // each pixel's colour by the plain path, column by column
+    int open_row = -1;         // the row asked for last, until the next is asked for
+    int rows_incomplete = 0;   // rows that differed from want when Allegro was told they were done
     int blits_wrong = 0;       // blits after which what they covered was not the frame
 };
 
@@ -49,6 +50,17 @@ Recorder *rec_other; // the frame loop's second page, when there is one
 Recorder *recorder_of(const BITMAP *bmp)
 {
     return rec_other != nullptr && bmp == rec_other->page ? rec_other : rec;
+}
+
+void check_open_row(Recorder *r)
+{
+    if (r->open_row < 0)
+        return;
+    for (int rx = 0; rx < scrw; rx++)
+        if (r->page->line[r->open_row][rx] != r->want[size_t(rx * scrh + r->open_row)]) {
+            r->rows_incomplete++;
+            return;
+        }
 }
 
 // The memory bitmap's own putpixel, clear and blit go through the row hooks
@@ -74,6 +86,9 @@ uintptr_t record_write_line(BITMAP *bmp, int y)
 {
     if (in_primitive)
         return reinterpret_cast<uintptr_t>(bmp->line[y]);
+    Recorder *r = recorder_of(bmp);
+    check_open_row(r);
+    r->open_row = y;
     rec->calls.push_back({Call::write_line, 0, y, 0, 0, bmp});
     return reinterpret_cast<uintptr_t>(bmp->line[y]);
 }
@@ -82,6 +97,9 @@ void record_unwrite(BITMAP *bmp)
 {
     if (in_primitive)
         return;
+    Recorder *r = recorder_of(bmp);
+    check_open_row(r);
+    r->open_row = -1;
     rec->calls.push_back({Call::unwrite, 0, 0, 0, 0, bmp});
 }
 
@@ -275,17 +293,6 @@ void expect_columns_from_the_left(const std::vector<Call> &calls)
     }
 }
 
-// One blit of the whole frame, and nothing else.
-void expect_one_blit(const std::vector<Call> &calls)
-{
-    ASSERT_EQ(calls.size(), size_t(1)) << "one blit, no putpixel or row writes of its own";
-    EXPECT_EQ(calls[0].what, Call::blit);
-    EXPECT_EQ(calls[0].x, 0);
-    EXPECT_EQ(calls[0].y, 0);
-    EXPECT_EQ(calls[0].colour, scrw) << "its width";
-    EXPECT_EQ(calls[0].h, scrh);
-}
-
 TEST_F(FrameDrawing, FirstFrameBuildsUpColumnByColumnFromTheLeft)
 {
     for (const auto &c : frame_cases) {
@@ -316,9 +323,9 @@ std::vector<Call> frame_calls(const std::vector<Call> &calls, int frame)
 }
 
 // The loop as the program runs it, animating: the first frame column by
-// column into page1 while it is on screen, every later frame in one blit
+// column into page1 while it is on screen, every later frame row by row
 // into the page out of view, and each page shown once it is whole.
-TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesInOneBlit)
+TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesByRows)
 {
     enter({{50, 5, 2, 160, 100}, {40, 7, -3, 30, 170}}, {});
     for (int frame = 0; frame < 3; frame++) {
@@ -341,25 +348,39 @@ TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesInOneBlit)
         const std::vector<Call> calls = frame_calls(r.calls, frame);
         for (const Call &c : calls)
             ASSERT_EQ(c.page, drawn_into[frame]) << "drawn into the page on screen";
-        if (frame == 0)
+        if (frame == 0) {
             expect_columns_from_the_left(calls);
-        else
-            expect_one_blit(calls);
+        } else {
+            ASSERT_EQ(calls.size(), size_t(scrh + 1))
+                << "one write_line a row, then one unwrite, no putpixel";
+            for (int ry = 0; ry < scrh; ry++) {
+                EXPECT_EQ(calls[size_t(ry)].what, Call::write_line) << ry;
+                EXPECT_EQ(calls[size_t(ry)].y, ry);
+            }
+            EXPECT_EQ(calls.back().what, Call::unwrite);
+        }
     }
-    EXPECT_EQ(r.blits_wrong + other.blits_wrong, 0) << "a blit did not land the frame";
+    EXPECT_EQ(r.rows_incomplete + other.rows_incomplete, 0)
+        << "a row was not whole when the next was asked for";
+    EXPECT_EQ(r.blits_wrong + other.blits_wrong, 0) << "a column was not the frame's as it landed";
 }
 
-TEST_F(FrameDrawing, LaterFramesGoInOneBlit)
+TEST_F(FrameDrawing, LaterFramesGoRowByRowThroughTheRowWrites)
 {
     for (const auto &c : frame_cases) {
         SCOPED_TRACE(c.name);
         enter(c.waves, c.offsets);
         clear(r.page);
         r.calls.clear();
-        r.blits_wrong = 0;
+        r.rows_incomplete = 0;
         draw_frame(r.page);
-        expect_one_blit(r.calls);
-        EXPECT_EQ(r.blits_wrong, 0);
+        ASSERT_EQ(r.calls.size(), size_t(scrh + 1)) << "one write_line a row, then one unwrite, no putpixel";
+        for (int ry = 0; ry < scrh; ry++) {
+            EXPECT_EQ(r.calls[size_t(ry)].what, Call::write_line) << ry;
+            EXPECT_EQ(r.calls[size_t(ry)].y, ry);
+        }
+        EXPECT_EQ(r.calls.back().what, Call::unwrite);
+        EXPECT_EQ(r.rows_incomplete, 0) << "a row was not whole when the next was asked for";
         expect_page_is_the_frame();
     }
 }

@@ -39,7 +39,7 @@ static uint8_t index_at(int rx, int ry)
 void draw_frame_in_view(BITMAP *page)
 {
     render_fast(hts);
-    BITMAP *column = staging_bitmap(Staging::column, 8, 1, scrh);
+    BITMAP *column = column_bitmap(8, 1, scrh);
     for (int rx = 0; rx < scrw; rx++) {
         for (int ry = 0; ry < scrh; ry++)
             column->line[ry][0] = index_at(rx, ry);
@@ -47,27 +47,28 @@ void draw_frame_in_view(BITMAP *page)
     }
 }
 
-// A page out of view takes the frame in one blit from a memory bitmap, so
-// that Allegro converts it into the X image in one update rather than one
-// a row. Only writes through Allegro's calls reach the X image (a store
-// through page->line[] stays black on X11); a memory bitmap's rows may be
-// written directly.
+// A page out of view takes the frame row by row through Allegro's row
+// writes (one update of the X image a row, when the next row is asked
+// for; the last at bmp_unwrite_line). Only writes through Allegro's calls
+// reach the X image: a store through page->line[] stays black on X11. One
+// blit of a memory bitmap instead (one update for the frame) measured no
+// cheaper here: it copies the frame once more.
 void draw_frame(BITMAP *page)
 {
     render_fast(hts);
-    BITMAP *frame = staging_bitmap(Staging::frame, 8, scrw, scrh);
-    for (int ry = 0; ry < scrh; ry++)
+    for (int ry = 0; ry < scrh; ry++) {
+        const uintptr_t row = bmp_write_line(page, ry);
         for (int rx = 0; rx < scrw; rx++)
-            frame->line[ry][rx] = index_at(rx, ry);
-    blit(frame, page, 0, 0, 0, 0, scrw, scrh);
+            bmp_write8(row + static_cast<uintptr_t>(rx), index_at(rx, ry));
+    }
+    bmp_unwrite_line(page);
 }
 
-bool frame_staging_ready(bool scaled, Factors k, int depth)
+bool first_frame_bitmap_ready(bool scaled, Factors k, int depth)
 {
     if (scaled)
-        return staging_bitmap(Staging::column, depth, k.kx, scrh * k.ky) != nullptr;
-    return staging_bitmap(Staging::column, 8, 1, scrh) != nullptr &&
-           staging_bitmap(Staging::frame, 8, scrw, scrh) != nullptr;
+        return column_bitmap(depth, k.kx, scrh * k.ky) != nullptr;
+    return column_bitmap(8, 1, scrh) != nullptr;
 }
 
 bool mode_lost;

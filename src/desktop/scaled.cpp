@@ -46,7 +46,7 @@ static int grey_at(int rx, int ry)
 void draw_scaled_frame_in_view(BITMAP *page, Factors k)
 {
     render_fast(hts);
-    BITMAP *column = staging_bitmap(Staging::column, bitmap_color_depth(page), k.kx, scrh * k.ky);
+    BITMAP *column = column_bitmap(bitmap_color_depth(page), k.kx, scrh * k.ky);
     for (int rx = 0; rx < scrw; rx++) {
         for (int ry = 0; ry < scrh; ry++)
             rectfill(column, 0, ry * k.ky, k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));

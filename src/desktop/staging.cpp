@@ -1,18 +1,17 @@
-// Memory bitmaps to draw into before one blit.
+// The memory bitmap the first frame's columns go through.
 #include "staging.h"
 
 #include <allegro.h>
 
-static BITMAP *kept[2];
+static BITMAP *kept;
 
-BITMAP *staging_bitmap(Staging use, int depth, int w, int h)
+BITMAP *column_bitmap(int depth, int w, int h)
 {
-    BITMAP *&b = kept[static_cast<int>(use)];
-    if (b != nullptr && (bitmap_color_depth(b) != depth || b->w != w || b->h != h)) {
-        destroy_bitmap(b);
-        b = nullptr;
+    if (kept != nullptr && (bitmap_color_depth(kept) != depth || kept->w != w || kept->h != h)) {
+        destroy_bitmap(kept);
+        kept = nullptr;
     }
-    if (b == nullptr)
-        b = create_bitmap_ex(depth, w, h);
-    return b;
+    if (kept == nullptr)
+        kept = create_bitmap_ex(depth, w, h);
+    return kept;
 }

@@ -216,7 +216,7 @@ static bool make_pages()
     page2 = create_sub_bitmap(screen, 0, SCREEN_H, SCREEN_W, SCREEN_H);
     if (page1 == nullptr || page2 == nullptr)
         return false;
-    if (!frame_staging_ready(scaled_picture, picture_scale, bitmap_color_depth(screen))) {
+    if (!first_frame_bitmap_ready(scaled_picture, picture_scale, bitmap_color_depth(screen))) {
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "no memory for the frame's bitmaps");
         return false;
     }
