@@ -81,12 +81,10 @@ def first_picture_ms(binary):
     try:
         screen = Screen(x.display)
         lines = ANSWERS.splitlines(True)
+        reads = harness.wait_until_reading_standard_input(proc.pid, binary)  # the first question
         proc.stdin.write("".join(lines[:-1]).encode())
         proc.stdin.flush()
-        reads = harness.reads_done(proc.pid)
-        harness.wait_until_reading_standard_input(proc.pid, binary, reads)
-        time.sleep(0.1)  # still waiting: the last read is the one
-        harness.wait_until_reading_standard_input(proc.pid, binary)
+        harness.wait_until_reading_standard_input(proc.pid, binary, reads)  # all read, the last awaited
         proc.stdin.write(lines[-1].encode())
         proc.stdin.flush()
         t0 = time.monotonic()
