@@ -126,11 +126,13 @@ int bare_x_main(int argc, char **argv, const char *name, bool each_tick)
     shm.shmid =
         shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(image_height),
                IPC_CREAT | 0600);
+    // The program's own shmat (src/x11/shm.cpp, built in) marks the
+    // segment for removal as it attaches it: it goes once both sides let
+    // go, however the run ends.
     shm.shmaddr = image->data = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
     shm.readOnly = False;
     XShmAttach(d, &shm);
     XSync(d, False);
-    shmctl(shm.shmid, IPC_RMID, nullptr); // gone once both sides detach
 
     const Window w = XCreateSimpleWindow(d, RootWindow(d, s), 0, 0, static_cast<unsigned>(image_width),
                                          static_cast<unsigned>(image_height), 0, 0, 0);

@@ -36,10 +36,11 @@
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <sys/select.h>
 
 #include <cerrno>
+
+#include "replacements.h"
 
 static const suseconds_t background_rest = 10000; // microseconds
 
@@ -66,7 +67,7 @@ static bool is_background_rest(int n, const fd_set *r, const fd_set *w, const fd
 
 extern "C" int select(int n, fd_set *r, fd_set *w, fd_set *e, timeval *t)
 {
-    static const Select real = reinterpret_cast<Select>(dlsym(RTLD_NEXT, "select"));
+    static const Select real = real_function<Select>("select");
     if (real == nullptr) {
         errno = ENOSYS;
         return -1;
@@ -80,7 +81,7 @@ using Sync = int (*)(Display *, Bool);
 
 extern "C" int XSync(Display *dpy, Bool discard)
 {
-    static const Sync real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "XSync"));
+    static const Sync real = real_function<Sync>("XSync");
     if (on_background_thread && !discard && XEventsQueued(dpy, QueuedAfterFlush) == 0)
         return 1; // flushed and read: the pass has what the server sent
     return real(dpy, discard);
