@@ -121,9 +121,11 @@ fuzz-config: configure
 bench: configure
 	./$(BUILD)/bench/bench_render
 
-# Whole-process CPU while animating, against the page design's own floor.
+# Whole-process CPU while animating, beside a static-frame floor and the
+# frame written anew each tick; then the time to the first whole picture.
 cpu: configure
 	python3 bench/cpu.py $(BUILD)
+	python3 bench/first_picture.py $(BUILD)
 
 # Pictures of the real program for the README, into docs/.
 screenshots: configure
