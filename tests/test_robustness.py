@@ -181,6 +181,27 @@ class BrokenConfiguration(unittest.TestCase):
         self.assertEqual(r.stderr(), "ripples: %s/allegro.cfg: not UTF-8 text (byte 0xfd at offset 11)\n" % place.name)
         self.assertEqual(r.stdout(), "")
 
+    def test_size_bound_at_its_edges(self):
+        """A file of exactly 1 MiB is still read; one byte more is refused."""
+        most = 1 << 20
+
+        def comment(size):
+            return b"# " + b"x" * (size - 3) + b"\n"
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        guard = harness.StopAtTimeout()
+        for name, size, refused in (("1 MiB", most, False), ("1 MiB and a byte", most + 1, True)):
+            with (self.subTest(name), guard,
+                  Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, allegro_config=comment(size)) as r):
+                if refused:  # in the one line of the "too large" case above
+                    self.assertEqual(r.wait(timeout=10), 1)
+                    self.assertRegex(r.stderr(), r"\Aripples: %s/\.allegrorc: [^\n]*large[^\n]*\n\Z" % r.home.name)
+                    self.assertEqual(r.stdout(), "")
+                else:
+                    r.wait_for_window()
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
+
     def test_sound_text_runs(self):
         config = "# gr\u00fc\u00dfe, \u6ce2, \U0001f30a\n[graphics]\nvsync = 0\n".encode()
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
@@ -209,7 +230,20 @@ class SilentServer(unittest.TestCase):
         server.settimeout(20)
         accepted = []
         self.addCleanup(lambda: [c.close() for c, _ in accepted])
-        return ":%d" % number, lambda: accepted.append(server.accept())
+
+        def connected():
+            """Until the program has sent its set-up request: from then on
+            it waits for the answer. Returns the time it was seen."""
+            accepted.append(server.accept())
+            conn = accepted[-1][0]
+            conn.settimeout(20)
+            got = b""
+            while len(got) < 12:  # the request's fixed part
+                more = conn.recv(12 - len(got))
+                self.assertTrue(more, "ripples closed the connection before its set-up request")
+                got += more
+            return time.monotonic()
+        return ":%d" % number, connected
 
     def start(self, display):
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", env={"DISPLAY": display})
@@ -219,8 +253,11 @@ class SilentServer(unittest.TestCase):
     def test_ends_after_the_deadline_with_one_line(self):
         display, connected = self.listen()
         r = self.start(display)
-        connected()
+        asked = connected()
         self.assertEqual(r.wait(timeout=30), 1)
+        waited = time.monotonic() - asked
+        # Ten seconds from the connection: a slow server is given that long.
+        self.assertTrue(9.5 < waited < 12, "gave up after %.1f s, not 10" % waited)
         self.assertEqual(r.stderr(), "ripples: the X display %s does not answer\n" % display)
         self.assertEqual(r.stdout(), "")
 
@@ -228,7 +265,6 @@ class SilentServer(unittest.TestCase):
         display, connected = self.listen()
         r = self.start(display)
         connected()
-        time.sleep(0.5)  # into the wait for the answer
         r.proc.send_signal(signal.SIGINT)
         self.assertEqual(r.wait(timeout=20), -signal.SIGINT)
         self.assertEqual(r.stderr(), "Shutting down Allegro due to signal #2\n")
