@@ -3,8 +3,9 @@ frame, against an independent computation of the picture."""
 import unittest
 
 import harness
-from harness import Ripples
+from harness import Ripples, StopAtTimeout, Xvfb, viewable_window, wait_until
 from model import Wave, frames_matching
+from test_desktops import override_redirect, top_level
 from wm_close import close_window
 
 WAVE_SETS = {
@@ -70,6 +71,49 @@ class Screen(unittest.TestCase):
         close_window(r.x.display, int(r.window, 16))
         self.assertEqual(r.wait(timeout=10), 0)
         self.assertEqual(r.stderr(), "")
+
+
+# The keys that switch between the full screen and a window, and keys near
+# them that must not: name, xdotool's keys, switches.
+SWITCH_KEYS = (
+    ("Alt+Enter", "alt+Return", True),
+    ("F11", "F11", True),
+    ("Enter alone", "Return", False),
+    ("keypad Enter", "KP_Enter", False),
+    ("Alt alone", "alt", False),
+)
+
+
+class SwitchKeys(unittest.TestCase):
+    """From the full screen, which holds the keyboard, each key of the table
+    once. One that switches gives a plain window in its place; after one
+    that does not, P still reaches the same full-screen window."""
+
+    def test_only_the_switch_keys_switch(self):
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        waves = WAVE_SETS["example"]
+        guard = StopAtTimeout()
+        for name, keys, switches in SWITCH_KEYS:
+            with self.subTest(name), guard, Ripples(harness.BINARY, answers(waves), x=x) as r:
+                r.wait_for_window()
+                r.drawn_grey()
+                full_screen = r.window
+                self.assertTrue(override_redirect(x, top_level(x, full_screen)), "not started full screen")
+                r.press(keys)
+                if switches:
+                    def plain():
+                        shown = viewable_window(x)
+                        return shown if shown and not override_redirect(x, top_level(x, shown)) else None
+                    wait_until(plain, 10, "%s did not switch to a window" % name)
+                    continue
+                # P comes after the key: once it has paused the picture,
+                # the key has been read as well.
+                shown = r.paused_grey()
+                self.assertTrue(frames_matching(waves, shown, r.frame_bound()), "the paused picture is no frame")
+                self.assertEqual(viewable_window(x), full_screen, "%s switched the presentation" % name)
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
 
 
 if __name__ == "__main__":
