@@ -25,6 +25,11 @@ from wm_close import close_window
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
 ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
 
+# Every case of the suite waits out its deadlines where P or the keys do
+# nothing: once one case has timed out, every case after it, in any table,
+# is given up, and the suite fails within a minute.
+GIVE_UP = harness.StopAtTimeout()
+
 
 def modeline(w, h):
     """The mode cvt gives for w x h at 60 Hz, named WxH."""
@@ -195,7 +200,7 @@ class FullScreen(unittest.TestCase):
              4, 4),
         )
         for name, server, args, kx, ky in cases:
-            with self.subTest(name):
+            with self.subTest(name), GIVE_UP:
                 x = server()
                 self.addCleanup(x.stop)
                 self.run_case(x, args, kx, ky)
@@ -207,7 +212,7 @@ class FullScreen(unittest.TestCase):
         screen; SIGCONT brings back the full screen it stopped in (also one
         reached by Alt+Enter from a window) at the same paused frame."""
         for args, switched in (([], False), (["--window"], True)):
-            with self.subTest(args=args):
+            with self.subTest(args=args), GIVE_UP:
                 x = Xvfb("1920x1080x24")
                 self.addCleanup(x.stop)
                 # A group of its own: a stop of an orphaned group is dropped.
@@ -234,6 +239,30 @@ class FullScreen(unittest.TestCase):
                 x.stop()
 
 
+class EightBitDesktop(unittest.TestCase):
+    """A desktop of 256 colours: the picture's window has the grey ramp in
+    its own colormap, installed, in either presentation. (A grab of the
+    root window would read it through the root's colormap.)"""
+
+    def test_greys_in_either_presentation(self):
+        cases = (("full screen", [], "1920x1080", 160, 40, 5), ("window", ["--window"], "1280x800", 0, 0, 4))
+        for name, args, size, left, top, k in cases:
+            with self.subTest(name), GIVE_UP:
+                x = Xvfb("1920x1080x8")
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+                window = viewable_size(x, size)
+                wait_until(lambda: "(installed)" in x.run("xwininfo", "-id", window).stdout, 10,
+                           "the window's colormap is not installed")
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                read = lambda: scaled_picture(*grab(x, window), left, top, k, k)  # noqa: E731
+                paused_frame(self, r, read, lambda: harness.press(x, "p"))
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                x.stop()
+
+
 class Window(unittest.TestCase):
     """--window: the largest whole scale inside 90 % of the screen."""
 
@@ -247,7 +276,7 @@ class Window(unittest.TestCase):
             ("640x480", [], 1, 1),
         )
         for screen, args, kx, ky in cases:
-            with self.subTest(screen=screen, args=args):
+            with self.subTest(screen=screen, args=args), GIVE_UP:
                 x = Xvfb(screen + "x24")
                 self.addCleanup(x.stop)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"] + args)
@@ -273,7 +302,7 @@ class Configuration(unittest.TestCase):
     def test_named_driver_at_the_scaled_size(self):
         cases = (("gfx_card = XWIN", "1280x800", 0, 0, 4), ("gfx_card = XWFS", "1600x1000", 160, 40, 5))
         for line, size, left, top, k in cases:
-            with self.subTest(line):
+            with self.subTest(line), GIVE_UP:
                 x = Xvfb("1920x1080x24")
                 self.addCleanup(x.stop)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=[], allegro_config="[graphics]\n%s\n" % line)
@@ -295,7 +324,7 @@ class Switch(unittest.TestCase):
     def test_both_ways_with_the_same_paused_frame(self):
         for wm in (None, Openbox):
             for chord in ("alt+Return", "F11"):
-                with self.subTest(wm=wm.__name__ if wm else "no window manager", key=chord):
+                with self.subTest(wm=wm.__name__ if wm else "no window manager", key=chord), GIVE_UP:
                     x = Xvfb("1920x1080x24")
                     self.addCleanup(x.stop)
                     if wm:
@@ -432,6 +461,10 @@ class Fallback(unittest.TestCase):
     its wait the program says so in one line and shows the window."""
 
     def test_window_and_one_line(self):
+        with GIVE_UP:
+            self.window_and_one_line()
+
+    def window_and_one_line(self):
         x = Xvfb("1920x1080x24")
         self.addCleanup(x.stop)
         claim_ewmh_full_screen(x.display)
@@ -565,7 +598,7 @@ class Compositors(unittest.TestCase):
 
     def test_window_and_full_screen_with_the_keys(self):
         for (name, server, (w, h)), args in [(c, a) for c in COMPOSITORS for a in ([], ["--fullscreen"])]:
-            with self.subTest(name, args=args):
+            with self.subTest(name, args=args), GIVE_UP:
                 x = compositor(self, server)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
                 self.addCleanup(r.stop)
@@ -589,7 +622,7 @@ class Compositors(unittest.TestCase):
         gives back after the window has its own: the picture must still sit
         in the window's middle."""
         for name, server, (w, h) in COMPOSITORS:
-            with self.subTest(name):
+            with self.subTest(name), GIVE_UP:
                 x = compositor(self, server)
                 k_full, k_window = min(w // 320, h // 200), min(9 * w // 3200, 9 * h // 2000)
                 full = (w, h) + centred(w, h, k_full, k_full) + (k_full, k_full)

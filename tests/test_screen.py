@@ -159,7 +159,8 @@ class StopInAWindow(unittest.TestCase):
         harness.drawn(read)
         harness.press(x, "p")
         paused = harness.still(read)
-        self.assertTrue(frames_matching(WAVE_SETS["example"], paused, r.frame_bound()), "the paused picture is no frame")
+        self.assertTrue(frames_matching(WAVE_SETS["example"], paused, r.frame_bound()),
+                        "the paused picture is no frame")
         placed = placement(x, window)
         r.proc.send_signal(signal.SIGTSTP)
         wait_until(lambda: harness.proc_stat(r.proc.pid)[0] == "T", 10, "ripples did not stop")
