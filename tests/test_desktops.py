@@ -212,10 +212,10 @@ class XorgDummy:
         self.dir.cleanup()
 
 
-def ends_by_esc(test, x, r, window):
+def ends_by_esc(test, x, r, window, said=""):
     """Esc sent to the window, again until the run ends, ends it with status
-    0 and nothing said. A press refused because the window has gone with
-    the program is no fault if the program ends."""
+    0, having said only `said`. A press refused because the window has gone
+    with the program is no fault if the program ends."""
     def ended():
         try:
             harness.press(x, "Escape", window)
@@ -224,7 +224,7 @@ def ends_by_esc(test, x, r, window):
         return r.proc.poll() is not None
     wait_until(ended, 20, "Esc sent to the window did not end ripples", every=0.2)
     test.assertEqual(r.wait(timeout=5), 0)
-    test.assertEqual(r.stderr(), "")
+    test.assertEqual(r.stderr(), said)
 
 
 def client_windows(x):

@@ -18,6 +18,7 @@ import unittest
 import harness
 from harness import Ripples, Xvfb, drawn, settled, still, wait_until
 from model import Wave, frames_matching
+from fake_wm import FakeWindowManager
 from test_desktops import Openbox, Weston, XorgDummy, children, ends_by_esc, needs, stop_process
 from grab_keyboard import keyboard_free
 from wm_close import close_window
@@ -476,6 +477,49 @@ class Fallback(unittest.TestCase):
         paused_frame(self, r, read, lambda: harness.press(x, "p"))
         self.assertEqual(r.end(), 0)
         self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
+
+
+class Grant(unittest.TestCase):
+    """The full screen counts as given only where the window manager lists
+    _NET_WM_STATE_FULLSCREEN in the window's state, whatever size it gives
+    the window; and the picture sits in the middle of the size the window
+    has, also one given while the mode was set (tests/fake_wm.py)."""
+
+    def start(self, policy):
+        x = Xvfb("1920x1080x24")
+        self.addCleanup(x.stop)
+        self.addCleanup(FakeWindowManager(x, policy).stop)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+        self.addCleanup(r.stop)
+        return x, r, window_named_ripples(x)
+
+    def test_stretched_without_the_state_is_no_full_screen(self):
+        with GIVE_UP:
+            x, r, window = self.start("no-state")
+            sized(x, window, (1280, 800))
+            x.run("xdotool", "mousemove", "--window", window, "10", "10")
+            read = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
+            paused_frame(self, r, read, lambda: harness.press(x, "p", window))
+            ends_by_esc(self, x, r, window,
+                        "ripples: the window manager gave no full screen; showing a window instead\n")
+
+    def test_granted_while_mapped_and_centred_in_every_size_given(self):
+        with GIVE_UP:
+            x, r, window = self.start("at-map")
+            # full screen; a window the size it last asked for as a full
+            # screen (1600x1000), its 1280x800 picture in the middle; again.
+            full = ((1920, 1080), 160, 40, 5)
+            given_back = ((1600, 1000), 160, 100, 4)
+            paused = None
+            for size, left, top, k in (full, given_back, full, given_back):
+                sized(x, window, size)
+                read = lambda: scaled_picture(*grab(x, window), left, top, k, k)  # noqa: E731
+                if paused is None:
+                    paused = paused_frame(self, r, read, lambda: harness.press(x, "p", window))
+                else:
+                    harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % size)
+                harness.press(x, "alt+Return", window)
+            ends_by_esc(self, x, r, window)
 
 
 class InSession:
