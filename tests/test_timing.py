@@ -70,13 +70,17 @@ class Timing(unittest.TestCase):
             time.sleep(harness.KEY_HOLD)
             x.key("p", False)
 
-        def still():
+        def still(timeout=5.0):
+            """The picture once two reads two frames apart agree."""
+            end = time.monotonic() + timeout
             last = picture()
             while True:
                 time.sleep(2 * FRAME)
                 now, last = last, picture()
                 if now == last:
                     return now
+                if time.monotonic() > end:
+                    self.fail("the picture never stood still after P, in %g s" % timeout)
 
         # Where on the grid frames appear: the median of some changes while
         # it runs, each taken relative to the first, within half a frame.
