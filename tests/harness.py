@@ -316,7 +316,7 @@ class Ripples:
 
     def __init__(self, binary, answers, env=None, allegro_config=None, x=None, closed="", process_group=None,
                  files=None, args=ONE_TO_ONE):
-        """`files`: {path under HOME: bytes} to lay there; `closed`: shell redirections that close standard descriptors
+        """`files`: {path under HOME: bytes, or a function that makes the file at that path} to lay there; `closed`: shell redirections that close standard descriptors
         before the program starts ("<&-", ">&- 2>&-"); `process_group`:
         as for subprocess.Popen (0: a group of its own, so that a stop
         signal stops it even where the test's own group is orphaned);
@@ -332,6 +332,9 @@ class Ripples:
         for path, data in (files or {}).items():
             path = os.path.join(self.home.name, path)
             os.makedirs(os.path.dirname(path), exist_ok=True)
+            if callable(data):  # a file of another kind, made there: a FIFO, a link
+                data(path)
+                continue
             with open(path, "wb") as f:
                 f.write(data)
         self.out = tempfile.TemporaryFile()
