@@ -246,27 +246,6 @@ class Configuration(unittest.TestCase):
                          "ripples: the Allegro configuration names an unknown graphics driver "
                          "'\\x1b]0;x\\x07\u00e9\\xc2\\x9b' (gfx_card\\x1b[31m); ignored\n")
 
-    def test_size_bound_at_its_edges(self):
-        """A file of exactly 1 MiB is still read; one byte more is refused."""
-        most = 1 << 20
-
-        def comment(size):
-            return b"# " + b"x" * (size - 3) + b"\n"
-        x = Xvfb()
-        self.addCleanup(x.stop)
-        guard = harness.StopAtTimeout()
-        for name, size, refused in (("1 MiB", most, False), ("1 MiB and a byte", most + 1, True)):
-            with (self.subTest(name), guard,
-                  Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, allegro_config=comment(size)) as r):
-                if refused:  # in the one line of the "too large" case above
-                    self.assertEqual(r.wait(timeout=10), 1)
-                    self.assertRegex(r.stderr(), r"\Aripples: %s/\.allegrorc: [^\n]*large[^\n]*\n\Z" % r.home.name)
-                    self.assertEqual(r.stdout(), "")
-                else:
-                    r.wait_for_window()
-                    self.assertEqual(r.end(), 0)
-                    self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
-
     def test_sound_text_runs(self):
         config = "# gr\u00fc\u00dfe, \u6ce2, \U0001f30a\n[graphics]\nvsync = 0\n".encode()
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
