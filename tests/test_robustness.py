@@ -342,7 +342,20 @@ class SilentServer(unittest.TestCase):
         server.settimeout(20)
         accepted = []
         self.addCleanup(lambda: [c.close() for c, _ in accepted])
-        return ":%d" % number, lambda: accepted.append(server.accept())
+
+        def connected():
+            """Until the program has sent its set-up request: from then on
+            it waits for the answer. Returns the time it was seen."""
+            accepted.append(server.accept())
+            conn = accepted[-1][0]
+            conn.settimeout(20)
+            got = b""
+            while len(got) < 12:  # the request's fixed part
+                more = conn.recv(12 - len(got))
+                self.assertTrue(more, "ripples closed the connection before its set-up request")
+                got += more
+            return time.monotonic()
+        return ":%d" % number, connected
 
     def start(self, display):
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", env={"DISPLAY": display})
@@ -352,8 +365,11 @@ class SilentServer(unittest.TestCase):
     def test_ends_after_the_deadline_with_one_line(self):
         display, connected = self.listen()
         r = self.start(display)
-        connected()
+        asked = connected()
         self.assertEqual(r.wait(timeout=30), 1)
+        waited = time.monotonic() - asked
+        # Ten seconds from the connection: a slow server is given that long.
+        self.assertTrue(9.5 < waited < 12, "gave up after %.1f s, not 10" % waited)
         self.assertEqual(r.stderr(), "ripples: the X display %s does not answer\n" % display)
         self.assertEqual(r.stdout(), "")
 
@@ -361,7 +377,6 @@ class SilentServer(unittest.TestCase):
         display, connected = self.listen()
         r = self.start(display)
         connected()
-        time.sleep(0.5)  # into the wait for the answer
         r.proc.send_signal(signal.SIGINT)
         self.assertEqual(r.wait(timeout=20), -signal.SIGINT)
         self.assertEqual(r.stderr(), "Shutting down Allegro due to signal #2\n")
