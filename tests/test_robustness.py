@@ -505,7 +505,7 @@ class SegmentWindow(unittest.TestCase):
     def test_killed_while_the_server_is_paused(self):
         from test_desktops import children  # test_desktops imports this module
         if harness.EMULATOR:
-            self.skipTest("strace would hold back the emulator's calls, not the program's")
+            harness.not_for_this_build(self, "strace would hold back the emulator's calls, not the program's")
         guard = harness.StopAtTimeout()
         for nth, name in ((1, "the probe's segment"), (2, "the picture's segment")):
             with self.subTest(name), guard:
@@ -614,7 +614,7 @@ class ScarceMemory(unittest.TestCase):
 
     def test_each_limit_ends_with_one_line_or_runs(self):
         if sanitized(harness.BINARY):
-            self.skipTest("AddressSanitizer's build needs an unlimited address space")
+            harness.not_for_this_build(self, "AddressSanitizer's build needs an unlimited address space")
         x = Xvfb()
         self.addCleanup(x.stop)
         ends = {}
@@ -642,7 +642,7 @@ class ScarceMemory(unittest.TestCase):
 
     def test_stack_limits(self):
         if sanitized(harness.BINARY):
-            self.skipTest("AddressSanitizer's frames need several times the stack")
+            harness.not_for_this_build(self, "AddressSanitizer's frames need several times the stack")
         x = Xvfb()
         self.addCleanup(x.stop)
         cases = (
