@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev
+RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev libxinerama-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
                  clang-format clang-tidy cppcheck man-db libmpfr-dev \
@@ -144,11 +144,13 @@ fuzz-config: configure
 bench: configure
 	./$(BUILD)/bench/bench_render
 
-# Whole-process CPU while animating, against the page design's own floor.
-# Then, for information, the Windows program under Wine where make
+# Whole-process CPU while animating, beside a static-frame floor and the
+# frame written anew each tick; then the time to the first whole picture;
+# then, for information, the Windows program under Wine where make
 # test-windows has left its build and prefix.
 cpu: configure
 	python3 bench/cpu.py $(BUILD)
+	python3 bench/first_picture.py $(BUILD)
 	[ ! -f $(WINBUILD)/wineprefix/system.reg ] || WINEPREFIX=$(CURDIR)/$(WINBUILD)/wineprefix python3 bench/cpu_wine.py $(WINBUILD)
 
 # Pictures of the real program for the README, into docs/.

@@ -1,6 +1,8 @@
 // The frame loop: key poll, phase advance, pixel sums, flip.
 #pragma once
 
+#include "scale.h"
+
 struct BITMAP;
 
 extern int p;          // animation flag: non-zero while running
@@ -11,11 +13,18 @@ extern bool mode_lost; // a switch between full screen and window found no mode
 struct FrontEnd {
     bool (*ending)();  // besides Esc: the close button, an ending signal, a lost display
     bool (*stopped)(); // a stop gave the screen back and took it again: the screen is new
-    bool (
-        *switch_presentation)(); // full screen to window or back, pages anew; false when no mode could be set
-    void (*flip_pages)();        // show the page just drawn at the next tick, and draw into the other
+    // Full screen to window or back, pages anew; false when no mode could be set.
+    bool (*switch_presentation)();
+    // A frame without a switch: follow a change of the screen (its size, its
+    // monitors) where the desktop has them; false when no mode could be set.
+    bool (*follow_screen_change)();
+    void (*flip_pages)(); // show the page just drawn at the next tick, and draw into the other
 };
 
 void draw_frame_in_view(BITMAP *page); // the picture into the page on screen, column by column from the left
 void draw_frame(BITMAP *page);         // the picture into a page out of view, in one pass of row writes
+// The memory bitmap the first frame's columns go through, here or scaled,
+// made for the mode just set (a scaled picture at the screen's depth);
+// false if Allegro could not make it.
+bool first_frame_bitmap_ready(bool scaled, Factors k, int depth);
 void frame_loop(const FrontEnd &front_end); // until Esc, an ending the front-end sees, or a lost mode

@@ -5,6 +5,7 @@
 
 #include "allegro_win.h"
 #include "borderless.h"
+#include "frame.h"
 #include "options.h"
 #include "picture.h"
 #include "scaled.h"
@@ -57,6 +58,8 @@ static bool make_pages()
             return false;
     }
     if (show_video_bitmap(shown_page[0]) != 0)
+        return false;
+    if (!first_frame_bitmap_ready(true, picture_scale, bitmap_color_depth(screen)))
         return false;
     drawn = 0;
     active_page = picture[0];

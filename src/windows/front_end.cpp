@@ -16,7 +16,13 @@ bool stopped()
     return false;
 }
 
-const FrontEnd windows = {ending, stopped, switch_presentation, flip_pages};
+// The monitor's changes are not followed: the picture keeps its place.
+bool same_screen()
+{
+    return true;
+}
+
+const FrontEnd windows = {ending, stopped, switch_presentation, same_screen, flip_pages};
 
 } // namespace
 

@@ -16,10 +16,14 @@ extern std::atomic<bool> display_failed;  // the X server refused a request: end
 
 void catch_lost_display();     // X errors: a lost connection ends at once, a refused request at a frame top
 void report_display_failure(); // the one line saying which request was refused
-void grey_ramp(RGB *pal);      // the grey ramp as Allegro's palette
+void report_mode_failure(const char *what);  // "ripples: WHAT: Allegro's error", or the grab held elsewhere
+void grey_ramp(RGB *pal);                    // the grey ramp as Allegro's palette
 void choose_display(const Options &options); // what the command line asked for the screen
 bool display_setup();                        // false when no mode could be set: then no pages exist
 bool switch_presentation(); // full screen to window or back, pages anew; false when no mode could be set
-void give_back_display();   // text mode, no pages: the full screen's mode, keyboard and pointer let go
-bool retake_display();      // after a stop: the presentation it gave back; false when no mode could be set
+// After a new resolution or new monitors: the picture fitted again; false
+// when no mode could be set.
+bool follow_screen_change();
+void give_back_display(); // text mode, no pages: the full screen's mode, keyboard and pointer let go
+bool retake_display();    // after a stop: the presentation it gave back; false when no mode could be set
 void flip_pages();

@@ -19,7 +19,7 @@ bool stopped()
     return true;
 }
 
-const FrontEnd x11 = {ending, stopped, switch_presentation, flip_pages};
+const FrontEnd x11 = {ending, stopped, switch_presentation, follow_screen_change, flip_pages};
 
 } // namespace
 

@@ -6,10 +6,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/xf86vmode.h>
-#include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <ctime>
+
+#include "replacements.h"
+#include "screen_change.h"
 
 static std::atomic<bool> mode_switch_refused;
 
@@ -20,8 +24,7 @@ using VidModeQuery = Bool (*)(Display *, int *, int *);
 // Allegro's question as well.
 extern "C" Bool XF86VidModeQueryExtension(Display *dpy, int *event_base, int *error_base)
 {
-    static const VidModeQuery real =
-        reinterpret_cast<VidModeQuery>(dlsym(RTLD_NEXT, "XF86VidModeQueryExtension"));
+    static const VidModeQuery real = real_function<VidModeQuery>("XF86VidModeQueryExtension");
     return !mode_switch_refused && real != nullptr && real(dpy, event_base, error_base);
 }
 
@@ -65,19 +68,38 @@ static bool lists_atom(Window w, Atom property, Atom wanted)
     return false;
 }
 
+// The check's own errors are answers (no window manager), not failures of
+// the run.
+static bool check_refused;
+
+static int note_check_error(Display *, XErrorEvent *)
+{
+    check_refused = true;
+    return 0;
+}
+
 // An EWMH window manager names a window of its own on the root window, and
-// that window names itself the same way.
+// that window names itself the same way. The name outlives a window manager
+// that has died, and any client may set it: a window that is gone (BadWindow)
+// means no window manager, under an error handler of the check's own while
+// Allegro's X lock keeps its thread's requests out.
 bool wm_offers_fullscreen()
 {
     XLOCK();
+    XSync(_xwin.display, False); // earlier requests' errors still go to the run's handler
+    check_refused = false;
+    const XErrorHandler run_handler = XSetErrorHandler(note_check_error);
     const Window root = XDefaultRootWindow(_xwin.display);
     const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
     long wm = 0, self = 0;
-    bool offers = window_longs(root, check, XA_WINDOW, &wm, 1) == 1 &&
-                  window_longs(static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 && self == wm &&
-                  lists_atom(root, atom("_NET_SUPPORTED"), atom("_NET_WM_STATE_FULLSCREEN"));
+    const bool offers = window_longs(root, check, XA_WINDOW, &wm, 1) == 1 &&
+                        window_longs(static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 &&
+                        self == wm &&
+                        lists_atom(root, atom("_NET_SUPPORTED"), atom("_NET_WM_STATE_FULLSCREEN"));
+    XSync(_xwin.display, False);
+    XSetErrorHandler(run_handler);
     XUNLOCK();
-    return offers;
+    return offers && !check_refused;
 }
 
 // EWMH: before the window is mapped the client sets _NET_WM_STATE itself;
@@ -105,20 +127,29 @@ void mark_fullscreen()
     XUNLOCK();
 }
 
+// The monitor a full screen was granted on, while it is held; a window
+// manager may leave a window larger than its monitor (openbox, with a
+// --scale too large) at the monitor's corner, where the middle of the
+// window is not what is seen.
+static std::atomic<int> held_w{INT_MAX}, held_h{INT_MAX};
+
 static void centre_picture(int w, int h)
 {
+    w = std::min<int>(w, held_w);
+    h = std::min<int>(h, held_h);
     XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
 }
 
-// Once it does, the picture goes to its middle here, whichever of this and
-// the event handler sees the new size first.
-static bool covers_screen()
+// A window manager holds a full-screen window on one monitor (the one it
+// is on), so a window covering its monitor is full screen. Once it does,
+// the picture goes to its middle here, whichever of this and the event
+// handler sees the new size first.
+static bool covers_monitor(int monitor_w, int monitor_h)
 {
     XWindowAttributes a;
     if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         return false;
-    const bool covers = a.width >= DisplayWidth(_xwin.display, _xwin.screen) &&
-                        a.height >= DisplayHeight(_xwin.display, _xwin.screen) &&
+    const bool covers = a.width >= monitor_w && a.height >= monitor_h &&
                         lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
     if (covers)
         centre_picture(a.width, a.height);
@@ -127,8 +158,10 @@ static bool covers_screen()
 
 static const long grant_wait_ns = 3000000000L; // a window manager answers in milliseconds
 
-bool fullscreen_granted()
+bool fullscreen_granted(int monitor_w, int monitor_h)
 {
+    held_w = monitor_w;
+    held_h = monitor_h;
     // Allegro's window keeps its own size as the least and the most; a
     // window manager may refuse to stretch such a window over the screen.
     XLOCK();
@@ -147,7 +180,7 @@ bool fullscreen_granted()
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         XLOCK();
-        const bool covered = covers_screen();
+        const bool covered = covers_monitor(monitor_w, monitor_h);
         XUNLOCK();
         if (covered)
             return true;
@@ -158,8 +191,36 @@ bool fullscreen_granted()
     }
 }
 
+static bool managed()
+{
+    long state = 0;
+    const Atom wm_state = atom("WM_STATE");
+    return window_longs(_xwin.wm_window, wm_state, wm_state, &state, 1) == 1 && state != WithdrawnState;
+}
+
+static const long withdraw_wait_ns = 500000000L;
+
+void withdraw_window()
+{
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        XLOCK();
+        const bool held = managed();
+        XUNLOCK();
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (!held ||
+            (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > withdraw_wait_ns)
+            return;
+        rest(2);
+    }
+}
+
 void unmark_fullscreen()
 {
+    held_w = INT_MAX;
+    held_h = INT_MAX;
     XLOCK();
     send_state(0);
     XDeleteProperty(_xwin.display, _xwin.wm_window, atom("_NET_WM_STATE"));
@@ -195,6 +256,7 @@ static void centre_then_handle_input()
     XWindowAttributes a;
     if (moved && _xwin.fs_window == None && XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         centre_picture(a.width, a.height);
+    note_screen_changes();
     _xwin_private_handle_input();
 }
 
