@@ -152,8 +152,19 @@ class ShownPicture:
         return harness.still(self.grey, timeout, what)
 
     def paused_grey(self):
-        self.press("p")
-        return self.still_grey(what="the picture never stood still after P")
+        """P, then the picture once it stands still. The frame loop reads
+        the keys between frames, and a press made and let go while the
+        first frame is still being drawn in view (0.6 s here, longer on a
+        loaded machine) is gone by then: a picture still moving after a
+        press means the press was not seen, and P is pressed again."""
+        for attempt in (1, 2, 3):
+            self.press("p")
+            try:
+                return self.still_grey(timeout=4 if attempt < 3 else 10,
+                                       what="the picture never stood still after P")
+            except harness.TimedOut:
+                if attempt == 3:
+                    raise
 
     def wait_until_moving(self, shown, timeout=10):
         wait_until(lambda: self.grey() != shown, timeout, "the rings never moved", every=0)
