@@ -11,6 +11,8 @@
 #include <atomic>
 #include <ctime>
 
+#include "signals.h"
+
 static std::atomic<bool> mode_switch_refused;
 
 using VidModeQuery = Bool (*)(Display *, int *, int *);
@@ -151,6 +153,15 @@ bool fullscreen_granted()
         XUNLOCK();
         if (covered)
             return true;
+        // A signal does not wait out the answer: an ending one ends the
+        // run here, and a stop stops this window, which holds nothing
+        // (the wait then starts again).
+        if (stop_signal)
+            end_by_signal();
+        if (suspend_signal) {
+            stop_by_signal();
+            clock_gettime(CLOCK_MONOTONIC, &start);
+        }
         clock_gettime(CLOCK_MONOTONIC, &now);
         if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > grant_wait_ns)
             return false;

@@ -25,6 +25,7 @@ int main(int argc, char **argv)
         return status;
     if (!allegro_config_sound(stderr))
         return 1;
+    hold_ending_signals();
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     lengthen_background_rests();
     catch_lost_display();
     catch_dialogue_signals();
+    release_ending_signals();
     install_timer();
     dialogue(stdin, stdout, stderr);
     if (!prompts_written(stdout, stderr))
