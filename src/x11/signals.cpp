@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 volatile std::sig_atomic_t stop_signal;
 volatile std::sig_atomic_t suspend_signal;
@@ -19,8 +18,9 @@ volatile std::sig_atomic_t suspend_signal;
 // come from faults of the program's own, which end it as before (see
 // raised_by_fault); SIGSEGV, SIGFPE, SIGILL and SIGABRT, which only such
 // faults raise, stay with Allegro's own handler.
-static const int ending_named[] = {SIGINT,    SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU,
-                                   SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR, SIGIO,   SIGSTKFLT, SIGSYS,  SIGTRAP, SIGBUS};
+static const int ending_named[] = {SIGINT,  SIGTERM, SIGQUIT,   SIGHUP,  SIGPIPE,   SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                                   SIGPWR,  SIGIO,   SIGSTKFLT, SIGSYS,  SIGTRAP,   SIGBUS};
 
 // The signals that stop the process by default and can be caught.
 static const int stopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
@@ -81,11 +81,12 @@ static bool raised_by_fault(int sig, const siginfo_t *info)
 // other ending signal comes first.
 static void end_now(int sig)
 {
-    signal(sig, SIG_DFL);
-    raise(sig);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);
+    signal(sig, SIG_DFL);
+    raise(sig);
+    // cppcheck-suppress unreachableCode ; a raise the mask holds returns
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
@@ -106,9 +107,10 @@ static void say(const char *text, size_t n)
 // without the C library's formatting, which a handler may not call.
 static void say_with_number(const char *head, int sig)
 {
-    char notice[96];
-    size_t n = strlen(head);
-    memcpy(notice, head, n);
+    char notice[96]; // the longest head and three more
+    size_t n = 0;
+    for (; head[n] != '\0'; n++)
+        notice[n] = head[n];
     if (sig >= 10)
         notice[n++] = static_cast<char>('0' + sig / 10);
     notice[n++] = static_cast<char>('0' + sig % 10);
@@ -276,6 +278,7 @@ void stop_by_signal()
     sigprocmask(SIG_BLOCK, &held, nullptr);
     signal(sig, SIG_DFL);
     raise(sig);
+    // cppcheck-suppress unreachableCode ; a raise the mask holds returns
     if (suspend_signal == 0)
         signal(sig, SIG_IGN); // continued since: drops the stop held
     suspend_signal = 0;
@@ -289,7 +292,7 @@ EndingActions ending_actions()
     sigprocmask(SIG_BLOCK, nullptr, &before.mask);
     for (int sig = 1; sig < NSIG; sig++)
         if (sigismember(&ending, sig))
-            sigaction(sig, nullptr, &before.actions[sig]);
+            sigaction(sig, nullptr, &before.actions[static_cast<size_t>(sig)]);
     return before;
 }
 
@@ -298,6 +301,6 @@ void restore_ending_actions(const EndingActions &before)
     sigprocmask(SIG_BLOCK, &ending, nullptr); // none lands between two handlings
     for (int sig = 1; sig < NSIG; sig++)
         if (sigismember(&ending, sig))
-            sigaction(sig, &before.actions[sig], nullptr);
+            sigaction(sig, &before.actions[static_cast<size_t>(sig)], nullptr);
     sigprocmask(SIG_SETMASK, &before.mask, nullptr);
 }
