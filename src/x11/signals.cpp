@@ -29,11 +29,13 @@ static const int stopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 static const unsigned answer_seconds = 2;
 
 static sigset_t ending;           // the signals above and the real-time ones
-static sigset_t ignored_at_start; // by whoever started the program: left ignored
+static sigset_t ignored_at_start; // ending signals ignored by whoever started the program: left so
 
 // nohup, `trap '' SIG` and a shell's background job (SIGINT and SIGQUIT)
-// start the program with signals ignored, and every program keeps them
-// so. Noted before allegro_init, which catches some of them itself.
+// start the program with ending signals ignored, and every program keeps
+// them so. Noted before allegro_init, which catches some of them itself.
+// The stops are caught whatever they were: their handler only gives the
+// screen back before the stop.
 void hold_ending_signals()
 {
     sigemptyset(&ending);
@@ -44,7 +46,7 @@ void hold_ending_signals()
     sigemptyset(&ignored_at_start);
     for (int sig = 1; sig < NSIG; sig++) {
         struct sigaction now = {};
-        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+        if (sigismember(&ending, sig) && sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
             sigaddset(&ignored_at_start, sig);
     }
     // Allegro's set-up puts its own handler in for INT, TERM and QUIT, and
@@ -211,8 +213,8 @@ static void on_continue(int, siginfo_t *, void *)
 }
 
 // Every ending signal is held while a handler runs, so that the first of
-// two that come together is the one that counts. One ignored at start
-// stays ignored, whatever Allegro's set-up put in since.
+// two that come together is the one that counts. An ending signal ignored
+// at start stays ignored, whatever Allegro's set-up put in since.
 static void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *), int flags)
 {
     struct sigaction sa = {};
