@@ -4,6 +4,7 @@ that cannot be written. Each run ends cleanly, in time, with the status it
 should."""
 import os
 import random
+import shlex
 import shutil
 import signal
 import socket
@@ -199,7 +200,8 @@ class Signals(unittest.TestCase):
         term = harness.Terminal("bash --norc -i", dict(x.env, HOME=home.name))
         self.addCleanup(term.stop)
         term.wait_for("bash-")  # its prompt
-        term.type(" ".join(harness.command(harness.BINARY)) + " < " + answers, "Enter")
+        term.type(" ".join(shlex.quote(a) for a in harness.command(harness.BINARY)) + " < " + shlex.quote(answers),
+                  "Enter")
         wait_until(lambda: viewable_window(x), 10, "no 320x200 window appeared")
         wait_until(lambda: not keyboard_free(x.display), 10, "the full screen does not hold the keyboard")
         pid = term.command_pid()
