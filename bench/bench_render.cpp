@@ -192,6 +192,17 @@ void BM_TableBuild(benchmark::State &state)
         example_waves(maxwaves);
 }
 
+// The wave tables alone (the samples' sines and the distance fields), per
+// wave: what the table build costs without the renderer's preparation.
+void BM_WaveTables(benchmark::State &state)
+{
+    example_waves(maxwaves);
+    for (auto _ : state)
+        build_tables();
+    state.counters["per_wave"] = benchmark::Counter(
+        double(state.iterations()) * maxwaves, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_WholeFrame(benchmark::State &state)
 {
     example_waves(int(state.range(0)));
@@ -211,6 +222,7 @@ BENCHMARK(BM_FastSumsAfterSleep)->Arg(15)->UseManualTime()->Iterations(140);
 BENCHMARK(BM_StreamBound)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
 BENCHMARK(BM_StreamFloatPlanes)->Arg(15);
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration, for the ratios printed at the end.

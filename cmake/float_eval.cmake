@@ -6,7 +6,8 @@
 # finds the flags that restore the roundings, or stops.
 #
 # Result: the interface target ripples_float_eval, and the same flags in
-# RIPPLES_FLOAT_EVAL_FLAGS; link the arithmetic's library to it PUBLIC.
+# RIPPLES_FLOAT_EVAL_FLAGS; link the arithmetic's library to it PUBLIC. With
+# x87's flags it also defines RIPPLES_DOUBLES_ROUNDED for the core's check.
 include(CheckCXXSourceCompiles)
 include(CheckCXXSourceRuns)
 include(CMakePushCheckState)
@@ -65,6 +66,7 @@ function(_float_eval_run var flags)
 endfunction()
 
 set(RIPPLES_FLOAT_EVAL_FLAGS "")
+set(_defines "")
 _float_eval_check(RIPPLES_FLT_EVAL_METHOD_0 "${_eval_0}" "")
 if(NOT RIPPLES_FLT_EVAL_METHOD_0)
   _float_eval_check(RIPPLES_FLT_EVAL_X87 "${_x87}" "")
@@ -87,6 +89,9 @@ if(NOT RIPPLES_FLT_EVAL_METHOD_0)
     # double results are not rounded twice (80 bits, then 64).
     set(_flags "-ffloat-store -mpc64")
     set(_run RIPPLES_ROUNDINGS_FLOAT_STORE)
+    # FLT_EVAL_METHOD stays 2 with them: tell the core's check
+    # (src/core/double_double.h) that double operations round to 53 bits.
+    set(_defines RIPPLES_DOUBLES_ROUNDED)
     _float_eval_check(RIPPLES_FLOAT_STORE "${_x87}" "${_flags}")
     set(_ok ${RIPPLES_FLOAT_STORE})
   endif()
@@ -110,4 +115,5 @@ if(RIPPLES_FLOAT_EVAL_FLAGS)
   # -mpc64 takes effect at link time: the start-up code sets the precision.
   target_compile_options(ripples_float_eval INTERFACE ${_flags})
   target_link_options(ripples_float_eval INTERFACE ${_flags})
+  target_compile_definitions(ripples_float_eval INTERFACE ${_defines})
 endif()

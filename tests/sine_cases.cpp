@@ -98,12 +98,44 @@ std::vector<double> near_multiples(const std::vector<double> &multiples, int spr
     return args;
 }
 
-// For each exponent e, alpha = frac(2^e / c), c = halves pi/2: the
-// distance of M 2^e to the nearest multiple of c is ||M alpha|| c. Over 1 <= M < 2^53 the
-// least ||M alpha|| is at the largest continued-fraction convergent
-// denominator below 2^53 (convergents are the best approximations).
+// For each exponent e, alpha = frac(2^e / c), c = halves pi/2: the distance
+// of M 2^e to the nearest multiple of c is ||M alpha|| c, and the binade's
+// doubles are M 2^e for 2^52 <= M < 2^53. With q_k the last convergent
+// denominator of alpha's continued fraction below 2^53 (the best
+// approximations: ||q alpha|| > ||q_k alpha|| for every other q < 2^53), the
+// closest M is q_k where q_k >= 2^52; else, writing every M as a q_k +
+// b q_(k+1) (q_(k+1) > 2^53), either the first multiple of q_k in the
+// binade (b = 0) or the last j q_k + q_(k-1) below 2^53 (b = 1, where
+// ||M alpha|| = ||q_(k-1) alpha|| - j ||q_k alpha||), whichever is closer;
+// no other b does better.
+namespace {
+
+// ||M alpha|| c, or a negative number where the nearest multiple is 0.
+double multiple_distance(mpfr_t alpha, uint64_t m, int halves)
+{
+    mpfr_t t, d;
+    mpfr_inits2(1400, t, d, static_cast<mpfr_ptr>(nullptr));
+    mpfr_mul_d(d, alpha, double(m), MPFR_RNDN); // m < 2^53: exact, and unsigned long may have 32 bits
+    mpfr_frac(t, d, MPFR_RNDN);
+    if (mpfr_cmp_d(t, 0.5) > 0)
+        mpfr_ui_sub(t, 1, t, MPFR_RNDN);
+    double distance = -1.0;
+    if (mpfr_cmp(t, d) != 0) {
+        mpfr_const_pi(d, MPFR_RNDN);
+        mpfr_mul(t, t, d, MPFR_RNDN);
+        mpfr_mul_ui(t, t, static_cast<unsigned long>(halves), MPFR_RNDN);
+        mpfr_div_2ui(t, t, 1, MPFR_RNDN);
+        distance = mpfr_get_d(t, MPFR_RNDN);
+    }
+    mpfr_clears(t, d, static_cast<mpfr_ptr>(nullptr));
+    return distance;
+}
+
+} // namespace
+
 std::vector<Closest> closest_to_multiples(int halves)
 {
+    constexpr uint64_t low = uint64_t(1) << 52, high = uint64_t(1) << 53;
     std::vector<Closest> found;
     mpfr_t alpha, t, d;
     mpfr_inits2(1400, alpha, t, d, static_cast<mpfr_ptr>(nullptr));
@@ -116,8 +148,8 @@ std::vector<Closest> closest_to_multiples(int halves)
         // alpha = [0; a1, a2, ...], t its remainder; q_k = a_k q_(k-1) + q_(k-2)
         // from q_-1 = 0, q_0 = 1.
         mpfr_set(t, alpha, MPFR_RNDN);
-        uint64_t qprev = 0, q = 1, best = 0;
-        while (true) {
+        uint64_t qprev = 0, q = 1;
+        while (!mpfr_zero_p(t)) {
             mpfr_ui_div(t, 1, t, MPFR_RNDN);
             mpfr_floor(d, t);
             const double a = mpfr_get_d(d, MPFR_RNDN);
@@ -127,28 +159,40 @@ std::vector<Closest> closest_to_multiples(int halves)
             const uint64_t next = uint64_t(a) * q + qprev;
             qprev = q;
             q = next;
-            best = q;
-            if (mpfr_zero_p(t))
-                break;
         }
-        if (best == 0)
-            continue;
-        // Its distance: |best alpha - round(best alpha)| c.
-        mpfr_mul_d(d, alpha, double(best),
-                   MPFR_RNDN); // best < 2^53: exact, and unsigned long may have 32 bits
-        mpfr_frac(t, d, MPFR_RNDN);
-        if (mpfr_cmp_d(t, 0.5) > 0)
-            mpfr_ui_sub(t, 1, t, MPFR_RNDN);
-        if (mpfr_cmp(t, d) == 0)
-            continue; // the nearest multiple is 0: no reduction here
-        mpfr_const_pi(d, MPFR_RNDN);
-        mpfr_mul(t, t, d, MPFR_RNDN);
-        mpfr_mul_ui(t, t, static_cast<unsigned long>(halves), MPFR_RNDN);
-        mpfr_div_2ui(t, t, 1, MPFR_RNDN);
-        found.push_back({std::ldexp(double(best), e), mpfr_get_d(t, MPFR_RNDN)});
+        std::vector<uint64_t> candidates = {q};
+        if (q < low) {
+            candidates = {(low + q - 1) / q * q, (high - 1 - qprev) / q * q + qprev};
+        }
+        Closest best = {0.0, -1.0};
+        for (const uint64_t m : candidates) {
+            const double distance = multiple_distance(alpha, m, halves);
+            if (m >= low && m < high && distance >= 0 && (best.distance < 0 || distance < best.distance))
+                best = {std::ldexp(double(m), e), distance};
+        }
+        if (best.distance >= 0)
+            found.push_back(best);
     }
     mpfr_clears(alpha, t, d, static_cast<mpfr_ptr>(nullptr));
     return found;
+}
+
+// Doubles whose sine agrees with a midpoint between two doubles in 46 to
+// 59 bits after the rounding bit (V. Lefevre's hard-to-round cases in
+// [0, pi], testlibm data of 2020-11-27), both signs: beyond the first and
+// the quick path's bounds, so these take the exact path in sine.
+std::vector<double> hard_to_round()
+{
+    std::vector<double> args;
+    for (const double v :
+         {0x1.005023d32fee5p+1, 0x1.00874a5f9fc33p-13, 0x1.015b4fa4d915bp-14, 0x1.0192deafac33fp+0,
+          0x1.039d88c480fccp-22, 0x1.04394261cffa6p-1, 0x1.0aedf4dd4ccf8p-2, 0x1.0b3887aeaa9eep-3,
+          0x1.184a0aa58191dp-24, 0x1.1fa6b462b1c81p+1, 0x1.2645db00c9b84p+1, 0x1.3b727649b9393p+0,
+          0x1.54b3504c6b4a3p-1, 0x1.5f4b582359617p-2, 0x1.6ebdedd37ba17p+1}) {
+        args.push_back(v);
+        args.push_back(-v);
+    }
+    return args;
 }
 
 std::vector<double> binade_edges()

@@ -20,16 +20,19 @@ std::vector<float> halves(float first, float last);
 // The doubles nearest n pi/2 and `spread` ulps either side, for n in `multiples`.
 std::vector<double> near_multiples(const std::vector<double> &multiples, int spread);
 
-// A double x of each binade, the closest there to a multiple of
+// The double x of each binade closest there to a nonzero multiple of
 // halves pi/2 (pi/2 or pi; Kahan and McDonald's continued-fraction search),
-// with its distance. Next to an odd multiple of pi/2 the sine is near +-1;
-// next to a multiple of pi it is near 0, where a fault in the reduction
-// shows most.
+// with its distance; binades whose multiples are all 0 have none. Next to an odd multiple of pi/2 the sine is
+// near +-1; next to a multiple of pi it is near 0, where a fault in the reduction shows most.
 struct Closest {
     double x;
     double distance;
 };
 std::vector<Closest> closest_to_multiples(int halves);
+
+// Known doubles whose sine lies very near a midpoint between two doubles,
+// beyond the reach of the faster paths' bounds, both signs.
+std::vector<double> hard_to_round();
 
 // Each binade's first, second, middle and last doubles, subnormals too,
 // both signs.

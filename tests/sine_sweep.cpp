@@ -2,9 +2,11 @@
 // argument the synthesis forms for frequencies 0.5 .. 50 and speeds
 // -20 .. 20 in steps of 0.5, multiples of pi/2 and their neighbours up to
 // the largest doubles, every binade's edges and its closest double to a
-// multiple of pi/2, and 10,000 random doubles of every binade; the exact
-// path alone on a sample of them. Prints what it checked and how long it
-// took, and which samples of the grid glibc's sin would round otherwise.
+// multiple of pi/2, 10,000 random doubles of every binade and known
+// hard-to-round doubles; the exact path alone on a sample of them. Prints
+// what it checked, how many arguments each faster path left to the next,
+// how long it took, and which samples of the grid glibc's sin would round
+// otherwise.
 // Exit status 1 if any sine differs from MPFR's.
 #include <chrono>
 #include <cmath>
@@ -29,13 +31,15 @@ void check(const char *name, const std::vector<double> &args, double (*f)(double
 {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<double> bad = mismatches(args, f, workers);
-    size_t undecided = 0;
+    size_t past_first = 0, past_quick = 0;
     for (const double a : args) {
         double s;
-        undecided += !sine_quick(a, s);
+        past_first += !sine_first(a, s);
+        past_quick += !sine_quick(a, s);
     }
-    std::printf("%-34s %10zu arguments, %zu wrong, %zu past the quick path, %.1f s\n", name, args.size(),
-                bad.size(), undecided, seconds_since(start));
+    std::printf(
+        "%-34s %10zu arguments, %zu wrong, %zu past the first path, %zu past the quick path, %.1f s\n", name,
+        args.size(), bad.size(), past_first, past_quick, seconds_since(start));
     for (size_t i = 0; i < bad.size() && i < 10; i++)
         std::printf("  wrong: sin(%a) = %a, not %a\n", bad[i], f(bad[i]), reference_sine(bad[i]));
     failed = failed || !bad.empty();
@@ -102,8 +106,11 @@ int main()
     check("binade edges", edges, sine);
     const std::vector<double> random = random_per_binade(10000, 2026);
     check("random, 10000 per binade", random, sine);
+    check("hard to round", hard_to_round(), sine);
 
     std::vector<double> hard = closest;
+    const std::vector<double> known = hard_to_round();
+    hard.insert(hard.end(), known.begin(), known.end());
     for (const std::vector<double> *family : {&grid, &near, &edges, &random}) {
         const std::vector<double> s = some(*family, 10000);
         hard.insert(hard.end(), s.begin(), s.end());

@@ -46,6 +46,10 @@ TEST(PictureFactors, Table)
         {1920, 1080, win, tall, 4, 4, 5},
         {1920, 1080, full, tall, 1, 1, 1},
         {1920, 1080, full, tall, 16, 16, 19},
+        // ky nearest 1.2 kx, the fraction .4 rounded down: 2.4, 8.4, 14.4.
+        {1920, 1080, full, tall, 2, 2, 2},
+        {1920, 1080, win, tall, 7, 7, 8},
+        {1920, 1080, full, tall, 12, 12, 14},
     };
     for (const auto &c : cases) {
         const Factors k = picture_factors(c.w, c.h, c.presentation, c.aspect, c.scale);

@@ -1,7 +1,8 @@
 // The program's sine against MPFR's correctly rounded one, on the
 // arguments most likely to catch a fault: those the synthesis forms, those
-// next to multiples of pi/2, every binade's edges and random doubles of
-// every binade. make test-sine runs the full sweep.
+// next to multiples of pi/2, every binade's edges, random doubles of every
+// binade, and known hard-to-round ones that only the exact path decides.
+// make test-sine runs the full sweep.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "arithmetic_check.h"
 #include "sine.h"
 #include "sine_cases.h"
 #include "sine_exact.h"
@@ -21,12 +23,29 @@ int threads()
     return n == 0 ? 1 : int(n < 6 ? n : 6);
 }
 
-// The quick path's answer where it decides, else the reference: so that a
-// quick path that decides wrongly is caught, whatever sine_exact does.
+// Each path's answer where it decides, else the reference: so that a path
+// that decides wrongly is caught, whatever the later ones do.
+double first_where_decided(double x)
+{
+    double s;
+    return sine_first(x, s) ? s : reference_sine(x);
+}
+
 double quick_where_decided(double x)
 {
     double s;
     return sine_quick(x, s) ? s : reference_sine(x);
+}
+
+// The exact path at most this deep, so that one that never decides fails
+// on its first argument within milliseconds: every argument here is
+// decided at 128 or 256 bits.
+constexpr int exact_bits = 256;
+
+double exact_within_bound(double x)
+{
+    double s;
+    return sine_exact_within(x, exact_bits, s) ? s : std::numeric_limits<double>::quiet_NaN();
 }
 
 ::testing::AssertionResult all_correct(const std::vector<double> &args, double (*f)(double))
@@ -94,7 +113,7 @@ std::vector<double> random_sample()
 const Family families[] = {
     {"synthesis", synthesis_sample}, {"near_multiples", near_multiples_sample},
     {"closest", closest_sample},     {"binade_edges", binade_edges},
-    {"random", random_sample},
+    {"random", random_sample},       {"hard_to_round", hard_to_round},
 };
 
 void PrintTo(const Family &f, std::ostream *os)
@@ -109,6 +128,11 @@ TEST_P(SineAgainstMpfr, EveryArgumentCorrectlyRounded)
     EXPECT_TRUE(all_correct(GetParam().make(), sine));
 }
 
+TEST_P(SineAgainstMpfr, FirstPathRightWhereverItDecides)
+{
+    EXPECT_TRUE(all_correct(GetParam().make(), first_where_decided));
+}
+
 TEST_P(SineAgainstMpfr, QuickPathRightWhereverItDecides)
 {
     EXPECT_TRUE(all_correct(GetParam().make(), quick_where_decided));
@@ -118,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Families, SineAgainstMpfr, ::testing::ValuesIn(families
                          [](const ::testing::TestParamInfo<Family> &i) { return std::string(i.param.name); });
 
 // The slow path on its own, on a sample of each family (it takes up to a
-// third of a millisecond an argument).
+// third of a millisecond an argument), each argument at most exact_bits
+// deep: NaN is an argument it has not decided by then.
 TEST(SineExact, CorrectlyRoundedAlone)
 {
     for (const Family &f : families) {
@@ -126,8 +151,60 @@ TEST(SineExact, CorrectlyRoundedAlone)
         std::vector<double> some;
         for (size_t i = 0; i < all.size(); i += all.size() / 1500 + 1)
             some.push_back(all[i]);
-        EXPECT_TRUE(all_correct(some, sine_exact)) << f.name;
+        EXPECT_TRUE(all_correct(some, exact_within_bound))
+            << f.name << " (nan: undecided at " << exact_bits << " bits)";
     }
+}
+
+// The hard-to-round doubles really reach the exact path: neither faster
+// path decides them.
+TEST(SineExact, HardToRoundPastTheFasterPaths)
+{
+    for (const double x : hard_to_round()) {
+        double s;
+        EXPECT_FALSE(sine_first(x, s)) << std::hexfloat << x;
+        EXPECT_FALSE(sine_quick(x, s)) << std::hexfloat << x;
+    }
+}
+
+// The rounding test on made-up double-doubles: hi, lo as a fraction of the
+// half gap on lo's side (below a power of two the gap is half as wide), and
+// the error in the same units. ulp(1) = 2^-52, ulp(1.5) = 2^-52.
+TEST(SineRounding, DecidesOnlyWithinHalfTheGap)
+{
+    const struct {
+        double hi, lo, err;
+        bool rounds;
+    } cases[] = {
+        {1.0, -0.45 * 0x1p-53, 0.0, true},           // below 1 the half gap is 2^-54
+        {1.0, -0.55 * 0x1p-53, 0.0, false},          // past it: rounds to 1 - 2^-53
+        {1.0, -0.3 * 0x1p-53, 0.3 * 0x1p-53, false}, // within err of past it
+        {1.0, 0.9 * 0x1p-53, 0.0, true},             // above 1 the half gap is 2^-53
+        {1.0, 1.1 * 0x1p-53, 0.0, false},
+        {1.0, 0.0, 0.55 * 0x1p-53, false}, // err alone reaches below the half gap
+        {1.0, 0.0, 0.45 * 0x1p-53, true},
+        {-0.5, 0.55 * 0x1p-54, 0.0, false}, // the same toward zero, negative
+        {-0.5, 0.45 * 0x1p-54, 0.0, true},
+        {-0.5, -0.9 * 0x1p-54, 0.0, true},
+        {0x1p-500, -0.55 * 0x1p-553, 0.0, false},
+        {1.5, -0.9 * 0x1p-53, 0.0, true}, // not a power of two: the whole half gap
+        {1.5, -1.1 * 0x1p-53, 0.0, false},
+        {0x1.fffffffffffffp-1, 0.9 * 0x1p-54, 0.0, true}, // just below 1, toward it
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sine_rounds_to_hi(c.hi, c.lo, c.err), c.rounds)
+            << std::hexfloat << c.hi << " + " << c.lo << " within " << c.err;
+}
+
+// The start-up check passes in this build, and says nothing then (the
+// cross builds run it on arm64, armhf and i386's x87).
+TEST(Sine, ArithmeticSoundInThisBuild)
+{
+    std::FILE *err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    EXPECT_TRUE(arithmetic_sound(err));
+    EXPECT_EQ(std::ftell(err), 0L);
+    std::fclose(err);
 }
 
 TEST(Sine, NotANumberForNaNAndInfinities)
@@ -157,16 +234,33 @@ Closest closest_of(const std::vector<Closest> &found)
 // The reduction's worst cases, as sine.cpp states them: the double closest
 // to a multiple of pi/2 is 6381956970095103 x 2^797, 2^-60.89 away (an odd
 // multiple), and the closest to a multiple of pi (where the sine is that
-// small) is twice it, 2^-59.89 away; the quick path still decides at every
-// binade's closest double.
+// small) is twice it, 2^-59.89 away; below 2^19 (Cody-Waite), the closest
+// is 6411027962775774 x 2^-47, 2^-60.49 from 29 pi/2, and twice it for pi.
+// Each binade's own closest double, even where no convergent lies in it
+// ([2^69, 2^70): 0x1.1a209b98a791fp+69, 2^-55.85 from a multiple of pi/2).
+// The quick path still decides at each.
 TEST(SineReduction, ClosestDoublesToMultiplesOfHalfPi)
 {
     const std::vector<Closest> half = closest_to_multiples(1), whole = closest_to_multiples(2);
-    ASSERT_GT(half.size(), size_t(1000)); // a binade with no multiple nearer than 0 has none
     EXPECT_EQ(closest_of(half).x, std::ldexp(6381956970095103.0, 797));
     EXPECT_NEAR(std::log2(closest_of(half).distance), -60.89, 0.01);
     EXPECT_EQ(closest_of(whole).x, std::ldexp(6381956970095103.0, 798));
     EXPECT_NEAR(std::log2(closest_of(whole).distance), -59.89, 0.01);
+    EXPECT_EQ(half.size(), size_t(1025));  // from [1/2, 1), the first binade with a multiple in it
+    EXPECT_EQ(whole.size(), size_t(1024)); // from [1, 2)
+    for (const Closest &c : half)
+        if (c.x >= 0x1p69 && c.x < 0x1p70) {
+            EXPECT_EQ(c.x, 0x1.1a209b98a791fp+69);
+            EXPECT_NEAR(std::log2(c.distance), -55.85, 0.01);
+        }
+    for (const int halves : {1, 2}) {
+        std::vector<Closest> below;
+        for (const Closest &c : halves == 1 ? half : whole)
+            if (c.x < 0x1p19)
+                below.push_back(c);
+        EXPECT_EQ(closest_of(below).x, std::ldexp(6411027962775774.0, -48 + halves));
+        EXPECT_NEAR(std::log2(closest_of(below).distance), -61.49 + halves, 0.01);
+    }
     int undecided = 0;
     for (const std::vector<Closest> *found : {&half, &whole})
         for (const Closest &c : *found) {

@@ -1,9 +1,12 @@
-// The sine of a double, correctly rounded to nearest. A quick path in
-// double-double arithmetic returns its result only where its error bound
-// proves the rounding; the rest (at random, about one argument in 10^13) goes
-// to sine_exact, exact integer arithmetic as precise as it takes. Nothing
-// here fuses a multiply and an add (the core is built with
-// -ffp-contract=off); Dekker's products recover each product's error exactly.
+// The sine of a double, correctly rounded to nearest. A first path, a
+// shallower evaluation, returns its result where its error bound proves the
+// rounding (all but one argument in a few thousand); then the quick path, the
+// same steps in double-double to a far smaller bound, where its bound proves
+// it; the rest (at random, about one argument in 10^13) goes to sine_exact,
+// exact integer arithmetic as precise as it takes. Nothing here fuses a
+// multiply and an add (the core is built with -ffp-contract=off, and
+// arithmetic_check.h refuses builds where that fails); Dekker's products
+// recover each product's error exactly.
 //
 // Notation: u = 2^-53; |x| = q pi/2 + r, and sin|x| is sin r, cos r, -sin r,
 // -cos r for q = 0, 1, 2, 3 (mod 4); sin(-x) = -sin x.
@@ -15,8 +18,13 @@
 //  2. |x| < T = RN(pi/4), which is below pi/4: r = |x| exactly, q = 0.
 //  3. T <= |x| < 2^19, Cody-Waite: pi/2 = C1 + C2 + C3 + C4 + rho, C1 and
 //     C2 of 33 bits, C3 and C4 doubles, |rho| < 2^-177.
-//     a. k = trunc(RN(|x| RN(2/pi)) + 1/2) < 2^19, so k C1 and k C2 are exact.
-//     b. |k - |x| 2/pi| <= 1/2 + 2^-33, so |r| <= (1/2 + 2^-33) pi/2 < R = 0.786.
+//     a. k = trunc(RN(RN(|x| RN(2/pi)) + 1/2)) < 2^19, so k C1 and k C2 are
+//        exact.
+//     b. |x| 2/pi < 2^18.35, so its two roundings leave a = RN(|x| RN(2/pi))
+//        within 2^18.35 (2u + u^2) < 2^-33.65 of it; a + 1/2 < 2^19 rounds
+//        by at most 2^-35, and the truncation (a floor here) then gives
+//        |k - |x| 2/pi| <= 1/2 + 2^-33.65 + 2^-35 < 1/2 + 2^-33, so
+//        |r| <= (1/2 + 2^-33) pi/2 < R = 0.786.
 //     c. t = |x| - k C1 is exact (Sterbenz: k C1 / 2 <= |x| <= 2 k C1, as
 //        T >= C1 / 2 for k = 1 and by b. for larger k; k = 0 leaves |x|).
 //     d. Two exact TwoSums, t - k C2 = a + ea and a - p3 = b + eb, and two
@@ -46,97 +54,72 @@
 //        bounds for basic building blocks of double-word arithmetic", ACM TOMS
 //        44(2), 2017, bound DW+DW by 3u^2/(1-4u) (AccurateDWPlusDW) and DW x DW
 //        by 7u^2 (DWTimesDW1); the coefficients 1/n! are within 2u^2.
-//     b. |z| < 0.62 and consecutive coefficients shrink by a factor 12 or
-//        more, so a Horner level adds z times the next, less than 6 % of its
-//        own coefficient: relative error <= 2 delta (coefficient, sum) +
-//        0.06 (the next level's + 2 delta): at most 2.3 delta. The double
-//        tail's error (below 8u of a term 1/19! or 1/20!) is 2^-58 of the
-//        level it enters: well below delta.
-//     c. sin: z Q and r z Q add 2 delta each; |r z Q| < 0.11 |r| and the
-//        last sum adds delta: relative error < delta + 5.3 delta 0.11 / 0.89
-//        < 1.7 delta. cos: |z P| < 0.33, 1 + z P >= 0.67: < delta + 4.3 delta
-//        0.33 / 0.67 < 3.2 delta. The first terms left out are below 2^-117
-//        of the sum. Both within E = 4 delta = 2^-98.
+//     b. |z| < 0.62. S_n, the Horner sum from the level of 1/n! on, is
+//        c_n + z S_(n+2); consecutive coefficients shrink by (n+1)(n+2) >= 12,
+//        so |z S_(n+2)| < 0.62 1.06 / 12 < 6 % of |c_n| and S_n lies within
+//        0.94 .. 1.06 of c_n. A relative error e_(n+2) of S_(n+2) therefore
+//        reaches S_n damped by |z S_(n+2) / S_n| <= d_n =
+//        0.62 (1.06 / 0.94) / ((n+1)(n+2)), under 0.06 at n = 2 and 0.0018 at
+//        n = 19. A double-double level: e_n <= 2 delta (coefficient, sum) +
+//        d_n (e_(n+2) + delta) (product). A double level: e_n <= g_n / 0.94 +
+//        u (sum) + d_n (e_(n+2) + 2u) (product, z rounded to z.hi), g_n the
+//        coefficient's error: u from 1/n!'s rounding, and (n - 18) u more
+//        from n!'s beyond 18!. (Second-order terms are below 2^-50 of these.)
+//        From e = g_last at the last level, horner_error runs this
+//        recurrence: the tail enters the double-double levels within 3.2u
+//        (sin, at 1/19!) and 4.3u (cos, at 1/20!), 2^-60.2 and 2^-60.0 of the
+//        levels 1/17! and 1/18!; each level n down multiplies that by d_n
+//        (1/390 at 1/15!, 1/80 at 1/7!), so that e_3 < 2.11 delta for sin
+//        and e_2 < 2.18 delta for cos (though e_9 is still about 220 delta).
+//     c. sin: z Q adds 2 delta (z's own error, the product) and r z Q one
+//        more; |r z Q| < 0.62 1.06 / 6 |r| < 0.11 |r|, and the last sum adds
+//        delta: relative error < delta + (e_3 + 3 delta) 0.11 / 0.89 <
+//        1.64 delta. cos: z P adds 2 delta, |z P| < 0.62 1.06 / 2 < 0.33,
+//        1 + z P >= 0.67: < delta + (e_2 + 2 delta) 0.33 / 0.67 < 3.06 delta.
+//        The first terms left out (and so the rest, the series alternating
+//        with shrinking terms) are below 2^-122 (sin) and 2^-117 (cos) of
+//        the sum. Both within E = 4 delta = 2^-98 (sin_error, cos_error).
 //  6. Rounding test: the sine lies within |dr| + E |sin r| of hi + lo
 //     (|sin'|, |cos'| <= 1). If |lo| and that bound, taken 2^-50 larger for
 //     the test's own roundings, stay below half the gap from hi to its
 //     neighbour on lo's side, every value there rounds to hi.
+//  7. The first path: steps 1 to 6 with the Horner sums in double-double
+//     only to 1/5! (sin) and 1/6! (cos), in double from there to 1/19! and
+//     1/20!. The recurrence of 5.b gives e_3 < 2^-62.6 and e_2 < 2^-67.7,
+//     5.c then sin within 2^-65.6 and cos within 2^-68.7 (the terms left out
+//     below 2^-72 and 2^-76 of the sum): within E_first = 2^-65. Where its
+//     test cannot decide, the quick path starts again from the argument.
 //
-// How small r gets: the double closest to a multiple of pi/2 is
+// How small r gets, and so how many bits the reduction cancels. Beyond
+// 2^19 (step 4): the double closest to a multiple of pi/2 is
 // 6381956970095103 x 2^797, 2^-60.89 from an odd multiple (J.-M. Muller,
 // "Elementary Functions: Algorithms and Implementation", the chapter on range
 // reduction: its table of worst cases, found with Kahan and McDonald's
 // continued-fraction method), and so the closest to a multiple of pi, where
-// the sine is that small, is twice it, 2^-59.89 away; tests/test_sine.cpp
-// searches every binade again for both. So the reduction cancels at most 61
-// bits, and even there step 4's bound leaves a relative error below 2^-75:
-// the test still decides all but about 2^-22 of such arguments.
+// the sine is that small, is twice it, 2^-59.89 away; there step 4's
+// absolute 2^-136 leaves a relative error below 2^-76, and the test still
+// decides all but about 2^-22 of such arguments. Below 2^19 (step 3), from
+// the same continued-fraction search in tests/sine_cases.cpp over every
+// binade up to 2^19 (tests/test_sine.cpp checks both figures): the closest
+// is 6411027962775774 x 2^-47, 2^-60.49 from 29 pi/2, where the sine is
+// cos r, near 1; to a multiple of pi, twice it, 2^-59.49 from 29 pi. There
+// step 3's absolute 2^-157 is 2^-97.5 of r, more than E: the bound carries
+// it (err = dr + E |sin|) and is still far below half an ulp, so the quick
+// path decides both.
 #include "sine.h"
 
 #include <cstdint>
 #include <iterator>
 
 #include "bit_copy.h"
+#include "double_double.h"
 #include "sine_exact.h"
 
 namespace {
 
+using namespace double_double;
+
 constexpr double u = 0x1p-53;
-
-struct dd {
-    double hi, lo;
-};
-
-// Knuth's TwoSum: s + e = a + b exactly.
-constexpr dd two_sum(double a, double b)
-{
-    const double s = a + b;
-    const double bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-
-// s + e = a + b exactly, for |a| >= |b| (or a = 0).
-constexpr dd fast_two_sum(double a, double b)
-{
-    const double s = a + b;
-    return {s, b - (s - a)};
-}
-
-// Veltkamp's split into two halves of 26 bits: a = hi + lo exactly.
-constexpr dd split(double a)
-{
-    constexpr double c = 0x1p27 + 1.0;
-    const double t = c * a;
-    const double hi = t - (t - a);
-    return {hi, a - hi};
-}
-
-// Dekker's product: p + e = a b exactly.
-constexpr dd two_prod(double a, double b)
-{
-    const double p = a * b;
-    const dd as = split(a);
-    const dd bs = split(b);
-    const double e = (((as.hi * bs.hi - p) + as.hi * bs.lo) + as.lo * bs.hi) + as.lo * bs.lo;
-    return {p, e};
-}
-
-// AccurateDWPlusDW (5.a).
-constexpr dd add(dd x, dd y)
-{
-    const dd s = two_sum(x.hi, y.hi);
-    const dd t = two_sum(x.lo, y.lo);
-    const dd v = fast_two_sum(s.hi, s.lo + t.hi);
-    return fast_two_sum(v.hi, t.lo + v.lo);
-}
-
-// DWTimesDW1 (5.a).
-constexpr dd mul(dd x, dd y)
-{
-    const dd c = two_prod(x.hi, y.hi);
-    const double cl = c.lo + (x.hi * y.lo + x.lo * y.hi);
-    return fast_two_sum(c.hi, cl);
-}
 
 constexpr double factorial(int n)
 {
@@ -172,9 +155,17 @@ constexpr double C2 = 0x1.0b4611a6p-34;
 constexpr double C3 = 0x1.3198a2e037073p-69;
 constexpr double C4 = 0x1.129024e088a68p-123;
 constexpr dd pio2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54}; // (4.d)
-constexpr int lastdd_sin = 17, lastdd_cos = 18, last_sin = 29, last_cos = 28;
+// The Horner levels evaluated in double-double (to 1/lastdd!) and the last
+// one (1/last!), for each path (5., 7.).
+struct Depth {
+    int lastdd, last;
+};
+constexpr Depth full_sin = {17, 29}, full_cos = {18, 28}, first_sin = {5, 19}, first_cos = {6, 20};
+constexpr int lastdd_sin = full_sin.lastdd, lastdd_cos = full_cos.lastdd, last_sin = full_sin.last,
+              last_cos = full_cos.last;
 constexpr double delta = 0x1p-100;
-constexpr double E = 4 * delta; // the evaluation's relative error (5.c)
+constexpr double E = 4 * delta;     // the evaluation's relative error (5.c)
+constexpr double E_first = 0x1p-65; // the first path's (7.)
 
 constexpr bool whole_below(double v, double bound)
 {
@@ -183,19 +174,39 @@ constexpr bool whole_below(double v, double bound)
 
 static_assert(whole_below(C1 * 0x1p32, 0x1p33) && whole_below(C2 * 0x1p66, 0x1p33), "C1, C2: 33 bits");
 static_assert(cwlimit * two_over_pi * (1 + 2 * u) + 0.5 < 0x1p19, "3.a: k C1, k C2 exact");
+static_assert(cwlimit * two_over_pi < 0x1.46p18 && 0x1.46p18 * (2 * u + u * u) < 0x1.47p-34 &&
+                  0x1.47p-34 + 0x1p-35 < 0x1p-33,
+              "3.b: 2^18.35 (2u + u^2) < 2^-33.65, and with the + 1/2's rounding below 2^-33");
 static_assert((0.5 + 0x1p-33) * 1.5707963267948966 < R, "3.b");
 static_assert(C1 / 2 <= T, "3.c: Sterbenz at k = 1");
 static_assert(cwlimit * C3 < 0x1p-49 && cwlimit * C4 < 0x1p-103, "3.e: |p3'| + |p4 + p4'| < 2^-102");
 static_assert(12 * u * u * (1 + 0x1p-50) < 0x1p-102 && cwlimit * 0x1p-177 <= 0x1p-158, "3.e");
 static_assert(R * R < 0.62, "5.b: |z| < 0.62");
 static_assert(0.62 * 1.06 / 12 < 0.06, "5.b: a level's partial sum within 6 % of its coefficient");
-static_assert(8 * u * 0.62 * factorial(lastdd_sin) / factorial(lastdd_sin + 2) < 0x1p-58 &&
-                  8 * u * 0.62 * factorial(lastdd_cos) / factorial(lastdd_cos + 2) < 0x1p-58,
-              "5.b: the double tail");
 static_assert(7 * u * u < delta && 3 * u * u / (1 - 4 * u) < delta, "5.a");
 static_assert(factorial(lastdd_cos) < 0x1p53, "5.a: exact factorials for the double-double coefficients");
 static_assert(0.62 * 1.06 / 6 < 0.11 && 0.62 * 1.06 / 2 < 0.33, "5.c");
-static_assert(delta + 5.3 * delta * 0.11 / 0.89 < E && delta + 4.3 * delta * 0.33 / 0.67 < E, "5.c");
+
+// 5.b: the damping of a level's error, and the recurrence from the last level.
+constexpr double damping(int n)
+{
+    return 0.62 * (1.06 / 0.94) / double((n + 1) * (n + 2));
+}
+
+constexpr double coefficient_error(int n) // g_n
+{
+    return (n > 18 ? n - 17 : 1) * u;
+}
+
+constexpr double horner_error(int first, Depth d)
+{
+    double e = coefficient_error(d.last);
+    for (int n = d.last - 2; n > d.lastdd; n -= 2)
+        e = coefficient_error(n) / 0.94 + u + damping(n) * (e + 2 * u);
+    for (int n = d.lastdd; n >= first; n -= 2)
+        e = 2 * delta + damping(n) * (e + delta);
+    return e;
+}
 
 constexpr double pow_bound(double base, int n)
 {
@@ -204,9 +215,33 @@ constexpr double pow_bound(double base, int n)
         p *= base;
     return p;
 }
-static_assert(pow_bound(0.62, (last_sin + 1) / 2) / factorial(last_sin + 2) / 0.89 < 0x1p-117 &&
+
+// 5.c: the relative errors of sin r and cos r, the terms left out included.
+constexpr double sin_error(Depth d)
+{
+    return delta + (horner_error(3, d) + 3 * delta) * 0.11 / 0.89 +
+           pow_bound(0.62, (d.last + 1) / 2) / factorial(d.last + 2) / 0.89;
+}
+
+constexpr double cos_error(Depth d)
+{
+    return delta + (horner_error(2, d) + 2 * delta) * 0.33 / 0.67 +
+           pow_bound(0.62, (d.last + 2) / 2) / factorial(d.last + 2) / 0.67;
+}
+
+static_assert(damping(2) < 0.06 && damping(19) < 0.0018, "5.b");
+static_assert(horner_error(lastdd_sin + 2, full_sin) < 3.2 * u &&
+                  horner_error(lastdd_cos + 2, full_cos) < 4.3 * u,
+              "5.b: the double tails");
+static_assert(horner_error(3, full_sin) < 2.11 * delta && horner_error(2, full_cos) < 2.18 * delta, "5.b");
+static_assert(pow_bound(0.62, (last_sin + 1) / 2) / factorial(last_sin + 2) / 0.89 < 0x1p-122 &&
                   pow_bound(0.62, (last_cos + 2) / 2) / factorial(last_cos + 2) / 0.67 < 0x1p-117,
               "5.c: the terms left out");
+static_assert(sin_error(full_sin) < 1.64 * delta && cos_error(full_cos) < 3.06 * delta && 3.06 * delta < E,
+              "5.c");
+static_assert(horner_error(3, first_sin) < 0x1.5p-63 && horner_error(2, first_cos) < 0x1.3p-68, "7.");
+static_assert(sin_error(first_sin) < 0x1.5p-66 && cos_error(first_cos) < 0x1.3p-69 && 0x1.5p-66 < E_first,
+              "7.");
 
 // The coefficients (-1)^(n/2) / n! for n up to 29, by index n.
 struct Coefficients {
@@ -229,7 +264,7 @@ constexpr Coefficients coefs = make_coefficients();
 
 // Horner's scheme for sum over j >= 0 of c(first + 2j) z^j: in double
 // from lastdd + 2 to last, in double-double from there down to first.
-dd series(dd z, int first, int lastdd, int last)
+template <int first, int lastdd, int last> dd series(dd z)
 {
     double tail = coefs.tail[last];
     for (int n = last - 2; n > lastdd; n -= 2)
@@ -240,16 +275,16 @@ dd series(dd z, int first, int lastdd, int last)
     return acc;
 }
 
-dd sin_dd(dd r)
+template <Depth d> dd sin_dd(dd r)
 {
     const dd z = mul(r, r);
-    return add(r, mul(r, mul(z, series(z, 3, lastdd_sin, last_sin))));
+    return add(r, mul(r, mul(z, series<3, d.lastdd, d.last>(z))));
 }
 
-dd cos_dd(dd r)
+template <Depth d> dd cos_dd(dd r)
 {
     const dd z = mul(r, r);
-    return add({1.0, 0.0}, mul(z, series(z, 2, lastdd_cos, last_cos)));
+    return add({1.0, 0.0}, mul(z, series<2, d.lastdd, d.last>(z)));
 }
 
 struct Reduced {
@@ -373,25 +408,29 @@ Reduced payne_hanek(double ax)
     return {r, q & 3, 0x1p-136 + 0x1p-102 * (r.hi < 0 ? -r.hi : r.hi) * (1 + 0x1p-50)};
 }
 
-// Step 6: does every value within err of v.hi + v.lo round to v.hi? d is
-// lo measured away from zero; the gap toward zero is half as wide at a
-// power of two.
-bool rounds_to_hi(dd v, double err)
+} // namespace
+
+// Step 6: does every value within err of hi + lo round to hi? d is lo
+// measured away from zero; the gap toward zero is half as wide at a power
+// of two.
+bool sine_rounds_to_hi(double hi, double lo, double err)
 {
-    const double ahi = v.hi < 0 ? -v.hi : v.hi;
+    const double ahi = hi < 0 ? -hi : hi;
     const uint64_t bits = bit_copy<uint64_t>(ahi);
     if (bits >> 52 < 128) // far below any sine past step 1
         return false;
     const double ulp = pow2(int(bits >> 52) - 1075);
     const bool power_of_two = (bits & ((uint64_t(1) << 52) - 1)) == 0;
-    const double d = (v.lo < 0) == (v.hi < 0) ? (v.lo < 0 ? -v.lo : v.lo) : (v.lo < 0 ? v.lo : -v.lo);
+    const double d = (lo < 0) == (hi < 0) ? (lo < 0 ? -lo : lo) : (lo < 0 ? lo : -lo);
     const double margin = 1 + 0x1p-50;
     return (d + err) * margin < ulp / 2 && (err - d) * margin < (power_of_two ? ulp / 4 : ulp / 2);
 }
 
-} // namespace
+namespace {
 
-bool sine_quick(double x, double &result)
+// Steps 1 to 6 with the given depths and evaluation error: true with the
+// correctly rounded sine in result where the rounding test decides.
+template <Depth ds, Depth dc> bool sine_at(double x, double e, double &result)
 {
     const double ax = x < 0 ? -x : x;
     if (!(ax <= 0x1.fffffffffffffp+1023)) {
@@ -405,20 +444,32 @@ bool sine_quick(double x, double &result)
     Reduced red = {{ax, 0.0}, 0, 0.0};
     if (ax >= T)
         red = ax < cwlimit ? cody_waite(ax) : payne_hanek(ax);
-    dd v = red.q & 1 ? cos_dd(red.r) : sin_dd(red.r);
+    dd v = red.q & 1 ? cos_dd<dc>(red.r) : sin_dd<ds>(red.r);
     if ((red.q & 2) != (x < 0 ? 2u : 0u))
         v = {-v.hi, -v.lo};
-    const double err = red.dr + E * (v.hi < 0 ? -v.hi : v.hi) * (1 + 0x1p-50);
-    if (!rounds_to_hi(v, err))
+    const double err = red.dr + e * (v.hi < 0 ? -v.hi : v.hi) * (1 + 0x1p-50);
+    if (!sine_rounds_to_hi(v.hi, v.lo, err))
         return false;
     result = v.hi;
     return true;
 }
 
+} // namespace
+
+bool sine_first(double x, double &result)
+{
+    return sine_at<first_sin, first_cos>(x, E_first, result);
+}
+
+bool sine_quick(double x, double &result)
+{
+    return sine_at<full_sin, full_cos>(x, E, result);
+}
+
 double sine(double x)
 {
     double s;
-    if (sine_quick(x, s))
+    if (sine_first(x, s) || sine_quick(x, s))
         return s;
     return sine_exact(x);
 }

@@ -8,9 +8,10 @@
 //  1. pi = 16 atan(1/5) - 4 atan(1/239), each atan(1/N) the alternating sum
 //     of floor(floor(2^W / N) / N^2k) / (2k+1), at W = b + 32 bits: each of
 //     the K terms errs by less than 3 (of 2^-W), the rest after the last by
-//     less than 2, so pi errs by less than 48 K5 + 12 K239 + 40 < 12 W + 40,
-//     below 2^30 for W < 2^26. Dropping the 32 guard bits (floor) leaves
-//     pi_scaled(b) within 2 of pi 2^b.
+//     less than 2, so pi errs by less than 48 K5 + 12 K239 + 40 < 12 W + 40
+//     (K5 <= W / 4.64 + 1, K239 <= W / 15.8 + 1, W > 100), below 2^24 for
+//     every W met (W < 2^20, step 6). Dropping the 32 guard bits (floor)
+//     leaves pi_scaled(b) within 2 of pi 2^b.
 //  2. Reduction at S = P + max(0, e + 54) bits: H = pi_scaled(S - 1) is
 //     within 2 of pi/2 2^S; X = m 2^(e+S) exactly; long division X = Q H + Rm,
 //     0 <= Rm < H. With r' = |x| - Q pi/2, sin|x| = sin r', cos r', -sin r',
@@ -29,10 +30,17 @@
 //  4. So the sine lies within 3N + 5 units of the sum v (|sin'|, |cos'| <= 1
 //     carry step 2's 2 units). When v - err and v + err round to the same
 //     double, so does the sine.
-//  5. The loop ends: x is a nonzero rational, so sin x is transcendental
-//     (Lindemann-Weierstrass) and never the midpoint of two doubles, and the
-//     bound of step 4 shrinks towards 0 as P grows (3N + 5 grows like P,
-//     the unit halves with each bit).
+//  5. Each doubling gets closer: x is a nonzero rational, so sin x is
+//     transcendental (Lindemann-Weierstrass) and never the midpoint of two
+//     doubles, and the bound of step 4 shrinks towards 0 as P grows (3N + 5
+//     grows like P, the unit halves with each bit).
+//  6. P stops at 2^19 bits, so that every count fits an int: S < 2^19 +
+//     1025, W < 2^20 (step 1), and the series at 2^19 bits ends before
+//     n = 40,002 (t_n < 1.58 2.5^(n/2) / n! 2^P), so (n+1)(n+2) fits 32
+//     bits (series_end). No argument of the tests needs more than 256 bits,
+//     the hardest to round among them included; at 2^19 bits, undecided,
+//     sine_exact returns the rounding of its estimate, which is then within
+//     2^-524,000 of the sine.
 #include "sine_exact.h"
 
 #include <cstddef>
@@ -251,36 +259,90 @@ double to_double(const Big &v, int p)
     return double(m) * scale;
 }
 
+// Step 6: the last n + 2 the series reaches at precision p, from its
+// terms' bound: t_first < 1.58 2^p, t_(n+2) < t_n 2.5 / ((n+1)(n+2)), kept
+// as t 2^bits with t >= 1.
+constexpr bool at_least_one(double t, int bits)
+{
+    for (; bits < 0; bits++)
+        t *= 0.5;
+    return t >= 1.0;
+}
+
+constexpr int series_end(int p, int first)
+{
+    double t = 1.58;
+    int bits = p;
+    int n = first;
+    while (at_least_one(t, bits)) {
+        t *= 2.5 / double((n + 1) * (n + 2));
+        n += 2;
+        while (t < 1.0) {
+            t *= 0x1p32;
+            bits -= 32;
+        }
+    }
+    return n + 2;
+}
+
+constexpr int most_precision = 1 << 19;
+static_assert(series_end(most_precision, 0) < 40002 && series_end(most_precision, 1) < 40002 &&
+                  40002.0 * 40003.0 < 0x1p32,
+              "6.");
+
+// Steps 2 to 4 at precision p: the estimate in result, rounded, and whether
+// it is the rounded sine of |x| = m 2^e.
+bool sine_to(uint64_t m, int e, int p, double &result)
+{
+    const int s = p + (e + 54 > 0 ? e + 54 : 0);
+    unsigned q = 0;
+    const Big rm = reduce(shl(from_u64(m), e + s), pi_scaled(s - 1), q);
+    const Big rho = shr(rm, s - p);
+    int terms = 0;
+    const Big v = series(rho, p, q & 1 ? 0 : 1, terms);
+    if (bitlen(v) < p - 200) // undecided: a sine is never this small
+        return false;
+    const double sign = (q & 2) != 0 ? -1.0 : 1.0;
+    result = sign * to_double(v, p);
+    const Big err = from_u64(3 * uint64_t(terms) + 5);
+    if (compare(v, err) <= 0)
+        return false;
+    Big below = v;
+    subtract(below, err);
+    Big above = v;
+    add(above, err);
+    const double lo = to_double(below, p);
+    return lo == to_double(above, p);
+}
+
 } // namespace
 
-double sine_exact(double x)
+bool sine_exact_within(double x, int max_precision, double &result)
 {
     const double ax = x < 0 ? -x : x;
+    result = x - x; // NaN, for NaN and both infinities
     if (!(ax <= 0x1.fffffffffffffp+1023))
-        return x - x;
+        return true;
+    result = x;
     if (ax < 0x1p-26) // sine.cpp, step 1
-        return x;
+        return true;
     const uint64_t bits = bit_copy<uint64_t>(ax);
     const int e = int(bits >> 52) - 1075;
     const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
-    for (int p = 128;; p *= 2) {
-        const int s = p + (e + 54 > 0 ? e + 54 : 0);
-        unsigned q = 0;
-        const Big rm = reduce(shl(from_u64(m), e + s), pi_scaled(s - 1), q);
-        const Big rho = shr(rm, s - p);
-        int terms = 0;
-        const Big v = series(rho, p, q & 1 ? 0 : 1, terms);
-        const Big err = from_u64(3 * uint64_t(terms) + 5);
-        if (bitlen(v) < p - 200 || compare(v, err) <= 0) // undecided: a sine is never this small
-            continue;
-        Big below = v;
-        subtract(below, err);
-        Big above = v;
-        add(above, err);
-        const double lo = to_double(below, p);
-        if (lo != to_double(above, p))
-            continue;
-        const bool negative = (q & 2) != 0;
-        return negative != (x < 0) ? -lo : lo;
-    }
+    if (max_precision > most_precision)
+        max_precision = most_precision;
+    result = 0.0;
+    bool decided = false;
+    for (int p = 128; p <= max_precision && !decided; p *= 2)
+        decided = sine_to(m, e, p, result);
+    if (x < 0)
+        result = -result;
+    return decided;
+}
+
+double sine_exact(double x)
+{
+    double s;
+    sine_exact_within(x, most_precision, s);
+    return s;
 }

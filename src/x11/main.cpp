@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "allegro_config.h"
+#include "arithmetic_check.h"
 #include "descriptors.h"
 #include "dialogue.h"
 #include "display.h"
@@ -19,6 +20,8 @@
 int main(int argc, char **argv)
 {
     open_closed_standard_descriptors();
+    if (!arithmetic_sound(stderr))
+        return 1;
     Options options;
     int status = handle_options(argc, argv, stdout, stderr, &options);
     if (status >= 0)
