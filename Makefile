@@ -16,7 +16,7 @@ TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python
                  clang-format clang-tidy cppcheck man-db libmpfr-dev \
                  dpkg-dev debhelper lintian desktop-file-utils appstream \
                  weston xwayland sway mutter kwin-wayland dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils \
-                 emscripten chromium
+                 emscripten chromium firefox-esr
 WEB_PACKAGES := cmake make emscripten
 # Debian's emscripten finds its node modules (acorn) only through NODE_PATH
 # when node is not Debian's own.
@@ -171,8 +171,13 @@ configure: test-deps
 deps:
 	$(call install_missing,$(RUN_PACKAGES))
 
+# puppeteer-core, which drives Debian's firefox-esr for the page's tests, from
+# npm's registry as tests/firefox/package-lock.json pins it (no browser with it).
+FIREFOX_DRIVER := tests/firefox/node_modules/puppeteer-core
 test-deps:
 	$(call install_missing,$(TEST_PACKAGES))
+	@[ -d $(FIREFOX_DRIVER) ] || { command -v npm >/dev/null || $(SUDO) apt-get install -y -q npm; \
+	    cd tests/firefox && npm ci --no-audit --no-fund; }
 
 configure-san: test-deps
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIPPLES_SANITIZE=ON

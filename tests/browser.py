@@ -53,6 +53,7 @@ class Browser:
                                      session=None)["sessionId"]
             self.call("Page.enable")
             self.call("Runtime.enable")
+            self.call("Log.enable")
         except Exception:
             self.close()
             raise
@@ -95,6 +96,11 @@ class Browser:
             self.errors.append(details.get("exception", {}).get("description") or details.get("text"))
         elif method == "Runtime.consoleAPICalled" and message["params"]["type"] in ("error", "warning"):
             self.errors.append(" ".join(str(a.get("value", a.get("description"))) for a in message["params"]["args"]))
+        elif method == "Log.entryAdded" and message["params"]["entry"]["level"] == "error":
+            # the browser's own: blocked by the policy, failed loads, and the like (its warnings
+            # include advice on the tests' own reading of the canvas)
+            entry = message["params"]["entry"]
+            self.errors.append("%s: %s %s" % (entry["source"], entry["text"], entry.get("url", "")))
         self.events.append(message)
 
     def call(self, method, params=None, session="page", timeout=20):
@@ -133,6 +139,19 @@ class Browser:
                 raise BrowserError(message)
             time.sleep(0.05)
 
+    def set_view(self, width, height, ratio=1.0, mobile=False):
+        """A window of width x height CSS pixels at the given device-pixel ratio."""
+        self.call("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": ratio,
+                                                          "mobile": mobile})
+
+    def reset_view(self):
+        self.call("Emulation.clearDeviceMetricsOverride")
+
+    def emulate_media(self, features):
+        """Media features as the page's media queries see them, such as
+        [("prefers-reduced-motion", "reduce")]; [] for the defaults."""
+        self.call("Emulation.setEmulatedMedia", {"features": [{"name": n, "value": v} for n, v in features]})
+
     def goto(self, url):
         self.events.clear()
         self.call("Page.navigate", {"url": url})
@@ -140,7 +159,7 @@ class Browser:
     # Keys as a keyboard sends them: text into the focused element, the
     # named keys as key events.
     KEYS = {"Enter": (13, "Enter", "\r"), "Escape": (27, "Escape", None), "p": (80, "KeyP", "p"),
-            "f": (70, "KeyF", "f"), "d": (68, "KeyD", None)}
+            "f": (70, "KeyF", "f"), "d": (68, "KeyD", None), "Tab": (9, "Tab", None)}
 
     def type_text(self, text):
         self.call("Input.insertText", {"text": text})
@@ -171,6 +190,11 @@ class Browser:
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
 
+    def screenshot_rgb(self):
+        """What the window shows, in device pixels: (width, height, RGB bytes row by row)."""
+        shot = base64.b64decode(self.call("Page.captureScreenshot", {"format": "png"}, timeout=30)["data"])
+        return png_rgb(shot)
+
     def stderr(self):
         try:
             with open(os.path.join(self.dir, "stderr"), errors="replace") as f:
@@ -179,8 +203,18 @@ class Browser:
             return ""
 
 
+def png_rgb(png):
+    """A PNG's size and its pixels as RGB bytes, row by row (ImageMagick's convert)."""
+    size = subprocess.run(["/usr/bin/convert", "png:-", "-format", "%w %h", "info:"], input=png,
+                          capture_output=True, check=True, timeout=60).stdout.split()
+    rgb = subprocess.run(["/usr/bin/convert", "png:-", "-depth", "8", "rgb:-"], input=png, capture_output=True,
+                         check=True, timeout=60).stdout
+    return int(size[0]), int(size[1]), rgb
+
+
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", "": "application/octet-stream"}
+    extensions_map = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png",
+                      ".wasm": "application/wasm", "": "application/octet-stream"}
 
     def log_message(self, *args):
         pass

@@ -1,7 +1,11 @@
 """The page in headless Chromium, as a visitor meets it: the console
 dialogue typed into its panel for the console program's own table of cases,
-the picture read back from the canvas against the independent model, P, Esc
-and the link, served over HTTP on the loopback and opened from disk."""
+the picture read back from the canvas and from screenshots in device pixels
+against the independent model, P, Esc and the link, the keys left to the
+browser, the idle loop, phones' widths, what a screen reader is given, the
+pauses for reduced motion and flashing, and input too big for the module;
+served over HTTP on the loopback and opened from disk. The browser's console
+and its Log domain are recorded in every test: no error, no warning."""
 import math
 import os
 import re
@@ -17,6 +21,7 @@ from f32 import f32
 from harness import COUNT_PROMPT, WAVE_PROMPTS, asked
 from model import Wave, offsets_after, picture, shown_grey
 from test_dialogue_binary import CASES
+from web_screen import device_rect, judge, picture_factors
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE_DIR = os.environ.get("RIPPLES_WEB_DIR", os.path.join(HERE, "..", "build-web"))
@@ -39,6 +44,12 @@ FRAME_SETS = [
 IS_PICTURE = "!document.getElementById('picture').hidden"
 IS_DIALOGUE = "!document.getElementById('console').hidden"
 ADVANCES = "window.ripplesStats.advances"
+ASKED = "window.ripplesStats.frames"  # animation frames the page asked for
+PAUSE_LABEL = "document.getElementById('pause').textContent"
+# Resolves once the browser has run n more animation frames of its own.
+BROWSER_FRAMES = "new Promise((r) => { let n = %d; const f = () => (--n > 0 ? requestAnimationFrame(f) : r());" \
+                 " requestAnimationFrame(f); })"
+RECT = "(() => { const r = document.querySelector(%s).getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"
 
 
 def model_waves(answers):
@@ -75,7 +86,23 @@ class PageTest(unittest.TestCase):
         self.browser.errors.clear()
 
     def tearDown(self):
+        try:
+            self.browser.evaluate("0")  # every event sent before it is taken in
+        except Exception as e:  # noqa: BLE001 (the browser's state is in the message)
+            self.browser.errors.append("the page no longer answers: %s" % e)
         self.assertEqual(self.browser.errors, [], "the page reported errors")
+
+    def view(self, width, height, ratio=1.0, mobile=False):
+        """The window's size and ratio for this test alone."""
+        self.browser.set_view(width, height, ratio, mobile)
+        self.addCleanup(self.browser.reset_view)
+
+    def media(self, features):
+        self.browser.emulate_media(features)
+        self.addCleanup(self.browser.emulate_media, [])
+
+    def browser_frames(self, n):
+        self.browser.evaluate(BROWSER_FRAMES % n)
 
     def open(self, url, ready=IS_DIALOGUE + " || " + IS_PICTURE):
         """A fresh page: through about:blank, as a new fragment alone would
@@ -139,16 +166,29 @@ class PageTest(unittest.TestCase):
                          % (what, n, len(wrong), wrong[0] // 200, wrong[0] % 200) if wrong else what)
 
     def wait_paused(self):
-        """Until the advances stop, and return how many there were."""
-        last = self.browser.evaluate(ADVANCES)
-        deadline = time.monotonic() + 10
-        while True:
-            time.sleep(0.2)
-            now = self.browser.evaluate(ADVANCES)
-            if now == last:
-                return now
-            self.assertLess(time.monotonic(), deadline, "the motion did not stop")
-            last = now
+        """Until the button says the motion stopped; then, over animation
+        frames of the browser's own, no advance and no frame asked for.
+        Returns how many advances there were."""
+        self.browser.wait_for(PAUSE_LABEL + " === 'Resume (P)'", 10, "the motion did not stop")
+        n, asked = self.browser.evaluate("[%s, %s]" % (ADVANCES, ASKED))
+        self.browser_frames(5)
+        self.assertEqual(self.browser.evaluate("[%s, %s]" % (ADVANCES, ASKED)), [n, asked],
+                         "paused, the page still advances or asks for animation frames")
+        return n
+
+    def shown_picture(self, ratio, tall):
+        """The canvas's device-pixel rectangle, checked to be whole and the
+        largest whole blocks that fit the picture's room."""
+        canvas, whole = device_rect(self.browser.evaluate(RECT % "'#screen'"), ratio)
+        room, _ = device_rect(self.browser.evaluate(RECT % "'#picture'"), ratio)
+        self.assertTrue(whole, "the canvas's edges fall between device pixels")
+        kx, ky = picture_factors(room[2], room[3], tall)
+        self.assertEqual(canvas[2:], (320 * kx, 200 * ky), "blocks of %d x %d in a room of %d x %d" % (kx, ky, *room[2:]))
+        return canvas, room
+
+    def wait_running(self, more_than):
+        self.browser.wait_for(PAUSE_LABEL + " === 'Pause (P)' && " + ADVANCES + " > %d" % more_than, 10,
+                              "the motion did not go on past %d advances" % more_than)
 
 
 class Dialogue(PageTest):
@@ -252,20 +292,20 @@ class Picture(PageTest):
                     self.assert_frame(waves, n, name)
 
     def test_p_pauses_and_resumes_and_esc_returns_to_the_questions(self):
-        answers = "2 40 12 2 100 100 40 12 -3 220 100"
+        answers = "2 40 10 2 100 100 40 10 -3 220 100"
         waves = model_waves(answers)
         self.open(self.page(query="?frame=10", fragment=address(answers)), ready=IS_PICTURE)
         self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
         self.assertEqual(self.wait_paused(), 10, "the address's frame is shown paused")
         self.browser.press("p")
-        self.browser.wait_for(ADVANCES + " > 20", 10, "P did not resume the motion")
+        self.wait_running(20)
         self.browser.press("p")
         n = self.wait_paused()
         self.assert_frame(waves, n, "paused by P")
-        time.sleep(0.3)
+        self.browser_frames(10)
         self.assert_frame(waves, n, "still paused")
         self.browser.evaluate("document.getElementById('pause').click()")  # the button does what P does
-        self.browser.wait_for(ADVANCES + " > %d" % (n + 5), 10, "the pause button did not resume the motion")
+        self.wait_running(n + 5)
         self.browser.evaluate("document.getElementById('pause').click()")
         n = self.wait_paused()
         self.assert_frame(waves, n, "paused by the button")
@@ -278,6 +318,30 @@ class Picture(PageTest):
         self.browser.press("Enter")
         self.browser.wait_for(IS_PICTURE + " && " + ADVANCES + " > %d" % (n + 5), 10, "the answers brought back do not run")
         self.assertEqual(self.link_answers().split("#", 1)[1], answers.replace(" ", ","))
+
+    def test_a_second_run_after_esc_starts_from_an_empty_table(self):
+        """After Esc from two waves, a count that does not convert asks for
+        none: the second run's picture is the uniform grey, its link "0"."""
+        self.open(self.page(fragment="2,50,5,2,100,100,50,5,2,220,100"), ready=IS_PICTURE)
+        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.press("Escape")
+        self.browser.wait_for(IS_DIALOGUE, 10, "Esc did not bring the questions back")
+        self.browser.evaluate("document.getElementById('line').value = ''")
+        drawn = self.browser.evaluate("window.ripplesStats.drawn")
+        self.answer("many")
+        self.browser.wait_for(IS_PICTURE + " && window.ripplesStats.drawn > %d" % drawn, 10, "no picture after many")
+        self.assertEqual(self.link_answers().split("#", 1)[1], "0")
+        self.assertEqual(set(self.grey_pixels()), {GREY_128})
+
+    def test_the_button_says_what_p_will_do(self):
+        """After each P, the pause button's label: Resume while paused."""
+        self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+        self.wait_running(2)
+        for label in ("Resume (P)", "Pause (P)", "Resume (P)", "Pause (P)"):
+            self.browser.press("p")
+            self.browser.wait_for(PAUSE_LABEL + " === %r" % label, 10, "after P the button is not %r" % label)
+            if label == "Resume (P)":
+                self.wait_paused()
 
     def test_the_copied_link_shows_the_same_picture(self):
         self.open(self.page())
@@ -292,26 +356,405 @@ class Picture(PageTest):
         self.browser.wait_for("document.getElementById('copy').click() || document.getElementById('link').value"
                               ".endsWith('#1,50,5,2,160,100')", 10, "a new fragment did not show its waves")
 
-    def assert_largest_whole_scale(self, pixel_height, what):
-        w, h, room_w, room_h = self.browser.evaluate(
-            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-            " const p = document.getElementById('picture'); return [r.width, r.height, p.clientWidth, p.clientHeight]; })()")
-        k = w / 320
-        self.assertEqual((k, h), (int(k), 200 * pixel_height * k), what)
-        self.assertTrue(w <= room_w and h <= room_h, what + ": fits")
-        self.assertTrue(320 * (k + 1) > room_w or 200 * pixel_height * (k + 1) > room_h, what + ": largest")
-
-    def test_canvas_takes_the_largest_whole_scale_that_fits(self):
+    def test_canvas_takes_the_largest_whole_blocks_that_fit(self):
         self.open(self.page(fragment="1 50 5 2 160 100"), ready=IS_PICTURE)
-        self.assert_largest_whole_scale(1, "square pixels")
+        self.shown_picture(1, False)
         self.browser.evaluate("document.getElementById('shape').click()")
-        self.assert_largest_whole_scale(1.2, "4:3 pixels")
+        self.shown_picture(1, True)
         self.browser.press("f")
         self.browser.wait_for("document.fullscreenElement !== null", 10, "F did not go full screen")
         self.browser.wait_for("document.getElementById('controls').offsetHeight === 0", 10, "controls shown in full screen")
-        self.assert_largest_whole_scale(1.2, "4:3 pixels, full screen")
+        self.browser_frames(2)
+        self.shown_picture(1, True)
         self.browser.press("f")
         self.browser.wait_for("document.fullscreenElement === null", 10, "F did not leave full screen")
+
+
+# Screens: (device-pixel ratio, CSS width, height). At 1.25 and 1.5 a factor
+# chosen in CSS pixels gives blocks alternately k and k + 1 device pixels;
+# 1536 x 864 at 1.25 puts the canvas off the device grid; 1920 x 1080 is
+# where the desktop program's 4:3 blocks are 4 x 5.
+SCREENS = [(1, 1920, 1080), (1.25, 1093, 614), (1.25, 1536, 864), (1.5, 1280, 720), (2, 800, 600), (3, 640, 480)]
+SCREEN_ANSWERS = "2 40 12 2 100 100 40 12 -2 220 100"
+
+
+class Screen(PageTest):
+    def test_paused_frames_in_device_pixels(self):
+        """At each ratio, square and 4:3: every device pixel of a screenshot
+        the grey of its picture pixel's whole block, against the model."""
+        waves = model_waves(SCREEN_ANSWERS)
+        for ratio, width, height in SCREENS:
+            for tall in (False, True):
+                with self.subTest(ratio=ratio, size="%dx%d" % (width, height), tall=tall):
+                    self.view(width, height, ratio)
+                    self.open(self.page(query="?frame=9", fragment=address(SCREEN_ANSWERS)), ready=IS_PICTURE)
+                    self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+                    if tall:
+                        self.browser.evaluate("document.getElementById('shape').click()")
+                    self.browser_frames(2)
+                    self.assertEqual(self.browser.evaluate("window.devicePixelRatio"), ratio)
+                    rect, room = self.shown_picture(ratio, tall)
+                    if (ratio, width, tall) == (1, 1920, True):
+                        self.assertEqual(rect[2:], (1280, 1000), "the desktop program's 4 x 5 blocks")
+                    shot = self.browser.screenshot_rgb()
+                    self.assertEqual(shot[:2], (round(width * ratio), round(height * ratio)))
+                    self.assertEqual(judge(shot, rect, waves, 9, room), [])
+                    self.browser.reset_view()
+
+    def test_smaller_rather_than_cut_off(self):
+        """A window too small for 320 x 200 shows all of the picture, smaller."""
+        self.view(300, 320)
+        self.open(self.page(query="?frame=9", fragment=address(SCREEN_ANSWERS)), ready=IS_PICTURE)
+        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        canvas = self.browser.evaluate(RECT % "'#screen'")
+        room = self.browser.evaluate(RECT % "'#picture'")
+        self.assertTrue(0 < canvas[2] < 320 and abs(canvas[2] / canvas[3] - 1.6) < 0.02, canvas)
+        self.assertTrue(room[0] <= canvas[0] and canvas[0] + canvas[2] <= room[0] + room[2] + 0.01, (canvas, room))
+        # within the room as painted: its height in whole device pixels
+        self.assertTrue(room[1] <= canvas[1] and canvas[1] + canvas[3] <= room[1] + round(room[3]) + 0.01, (canvas, room))
+
+    def test_blocks_stay_sharp(self):
+        """Steep waves at ratio 1.5, where the canvas's own smoothing would
+        blend neighbouring pixels: what the screen shows is whole blocks."""
+        self.view(1280, 720, 1.5)
+        self.open(self.page(query="?frame=3", fragment="1,200,5,2,160,100"), ready=IS_PICTURE)
+        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        rect, room = self.shown_picture(1.5, False)
+        self.assertEqual(judge(self.browser.screenshot_rgb(), rect, model_waves("1 200 5 2 160 100"), 3, room), [])
+
+
+class Loads(PageTest):
+    def test_no_console_error_on_any_load(self):
+        """Each way in, with and without answers: no error or warning in the
+        console or the Log domain (checked after every test), no favicon
+        asked for by name, only the loader taken, and the policy tight."""
+        disk = "file://" + os.path.abspath(os.path.join(PAGE_DIR, "ripples.html"))
+        for url in (self.server.url, self.page(), self.page(fragment="1,50,5,2,160,100"),
+                    self.server.url + "ripples.html", disk, disk + "#1,50,5,2,160,100"):
+            with self.subTest(url):
+                self.browser.errors.clear()
+                self.open(url)
+                self.browser.wait_for("document.getElementById('transcript').textContent !== '' || "
+                                      "window.ripplesStats.drawn > 0", 10, "the page did not start")
+                self.browser_frames(3)
+                self.browser.evaluate("0")
+                self.assertEqual(self.browser.errors, [])
+                loaders = self.browser.evaluate("Array.from(document.querySelectorAll('script[src]'), s => s.src)")
+                single = url.startswith("file:") or "ripples.html" in url
+                self.assertEqual(sorted(u.rsplit("/", 1)[1] for u in loaders),
+                                 [] if single else ["ripples.js", "ripples_core_simd128.js"])
+                policy = self.browser.evaluate("document.querySelector('meta[http-equiv]').content")
+                self.assertIn("base-uri 'none'", policy)
+                if not single:
+                    self.assertNotIn("unsafe-inline", policy)
+                self.assertTrue(self.browser.evaluate("document.querySelector('link[rel=icon]') !== null"))
+
+
+class Idle(PageTest):
+    def test_no_animation_frame_while_paused_or_hidden(self):
+        self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+        self.wait_running(5)
+        self.browser.press("p")
+        self.wait_paused()
+        self.browser.press("p")
+        self.wait_running(10)
+        other = self.browser.call("Target.createTarget", {"url": "about:blank"}, session=None)["targetId"]
+        try:
+            self.browser.wait_for("document.hidden", 10, "the page was not hidden by another tab")
+            asked, n = self.browser.evaluate("[%s, %s]" % (ASKED, ADVANCES))
+            time.sleep(0.5)  # hidden: the browser runs no animation frame to wait for
+            self.assertEqual(self.browser.evaluate("[%s, %s]" % (ASKED, ADVANCES)), [asked, n], "hidden, it runs")
+        finally:
+            self.browser.call("Target.closeTarget", {"targetId": other}, session=None)
+        self.browser.call("Page.bringToFront")
+        self.browser.wait_for("!document.hidden", 10, "the page was not shown again")
+        self.wait_running(n + 5)
+
+    def test_shown_again_goes_on_from_the_same_frame(self):
+        """Hidden for about 0.3, 1 or 2.5 s: the first frame back is one or
+        two advances on, never a burst or a jump."""
+        self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+        self.wait_running(5)
+        self.browser.evaluate("""window.backAt = null; document.addEventListener('visibilitychange', () => {
+            if (document.hidden) window.hiddenAt = window.ripplesStats.advances;
+            else requestAnimationFrame(() => requestAnimationFrame(() => (window.backAt = window.ripplesStats.advances)));
+        })""")
+        for seconds in (0.3, 1.0, 2.5):
+            with self.subTest(seconds=seconds):
+                self.browser.evaluate("window.backAt = null")
+                other = self.browser.call("Target.createTarget", {"url": "about:blank"}, session=None)["targetId"]
+                self.browser.wait_for("document.hidden", 10, "the page was not hidden by another tab")
+                time.sleep(seconds)  # the absence itself
+                self.browser.call("Target.closeTarget", {"targetId": other}, session=None)
+                self.browser.call("Page.bringToFront")
+                self.browser.wait_for("window.backAt !== null", 10, "no frame after the page was shown again")
+                jump = self.browser.evaluate("window.backAt - window.hiddenAt")
+                self.assertTrue(1 <= jump <= 3, "%d advances over the first two frames back" % jump)
+
+
+# A clock of the test's own: each animation frame runs when the test says,
+# with the time it gives.
+STUB_FRAMES = """(() => {
+    const queue = [];
+    window.requestAnimationFrame = (f) => { queue.push(f); return queue.length; };
+    window.runFrame = (t) => { const now = queue.splice(0); now.forEach((f) => f(t)); return queue.length; };
+})();"""
+
+
+class Clock(PageTest):
+    def test_frames_due_on_the_70_hz_grid(self):
+        """The first animation frame draws frame 1; then one advance per tick
+        of 1000/70 ms since it, whatever the frames' spacing."""
+        script = self.browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": STUB_FRAMES})["identifier"]
+        try:
+            self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+            start = 5000.0
+            for t, advances in ((0, 1), (14.2, 1), (14.3, 2), (16.7, 2), (33.4, 3), (1000.1, 71), (1016.8, 72)):
+                self.browser.evaluate("runFrame(%r)" % (start + t))
+                self.assertEqual(self.browser.evaluate(ADVANCES), advances, "at %.1f ms" % t)
+            self.browser.press("p")
+            self.assertEqual(self.browser.evaluate("runFrame(%r)" % (start + 1040)), 0, "paused, a frame asked for")
+            self.assertEqual(self.browser.evaluate(ADVANCES), 72)
+            self.browser.press("p")  # much later: the grid starts again at the key
+            self.browser.evaluate("runFrame(%r)" % (start + 9000))
+            self.assertEqual(self.browser.evaluate(ADVANCES), 73)
+            self.browser.evaluate("runFrame(%r)" % (start + 9000 + 14.3))
+            self.assertEqual(self.browser.evaluate(ADVANCES), 74)
+        finally:
+            self.browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
+
+
+class Keys(PageTest):
+    def key(self, key, modifiers=0, repeat=False, down=True, up=True):
+        """A key's press, its auto-repeat (repeat), or its release alone (not down)."""
+        code, name, text = self.browser.KEYS[key]
+        event = {"key": key, "code": name, "windowsVirtualKeyCode": code, "modifiers": modifiers}
+        if down:
+            self.browser.call("Input.dispatchKeyEvent", dict(event, type="rawKeyDown" if modifiers else "keyDown",
+                                                             autoRepeat=repeat, **({"text": text} if text and not modifiers else {})))
+        if up:
+            self.browser.call("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+
+    def test_keys_with_modifiers_are_the_browsers(self):
+        """Ctrl+P, Ctrl+F, Alt+P and Meta+F neither act nor are kept from the browser."""
+        self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+        self.wait_running(2)
+        self.browser.evaluate("window.kept = []; window.addEventListener('keydown', (e) => e.defaultPrevented"
+                              " && window.kept.push(e.key))")
+        for key, modifiers in (("p", 2), ("f", 2), ("p", 1), ("f", 4)):  # Ctrl 2, Alt 1, Meta 4
+            with self.subTest(key=key, modifiers=modifiers):
+                n = self.browser.evaluate(ADVANCES)
+                self.key(key, modifiers)
+                self.wait_running(n + 3)
+                self.assertEqual(self.browser.evaluate("[window.kept, document.fullscreenElement]"), [[], None])
+
+    def test_a_held_key_acts_once(self):
+        """P or F held down: its auto-repeats, each a few frames apart as a
+        keyboard sends them, do nothing."""
+        self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+        self.wait_running(2)
+        self.key("p", up=False)
+        for _ in range(5):
+            self.browser_frames(2)
+            self.key("p", repeat=True, up=False)
+        self.key("p", down=False)
+        self.wait_paused()
+        self.key("f", up=False)
+        self.browser.wait_for("document.fullscreenElement !== null", 10, "F did not go full screen")
+        for _ in range(5):
+            self.browser_frames(2)
+            self.key("f", repeat=True, up=False)
+        self.key("f", down=False)
+        self.browser_frames(5)
+        self.assertTrue(self.browser.evaluate("document.fullscreenElement !== null"), "held F left full screen")
+        self.browser.evaluate("document.exitFullscreen()")
+
+
+# Splits a number: a line box that ends inside a run of digits, signs and points.
+SPLIT_NUMBERS = """(() => {
+    const split = [];
+    const walker = document.createTreeWalker(document.getElementById('transcript'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode())
+        for (const m of node.data.matchAll(/[-+]?[0-9][0-9.e+-]*/g)) {
+            const range = document.createRange();
+            range.setStart(node, m.index);
+            range.setEnd(node, m.index + m[0].length);
+            if (range.getClientRects().length > 1) split.push(m[0]);
+        }
+    return split;
+})()"""
+OVERFLOW = "[document.documentElement.scrollWidth, document.documentElement.clientWidth]"
+
+
+class Phones(PageTest):
+    def test_narrow_screens(self):
+        """At 320, 360 and 390 CSS pixels: no sideways scroll, no number split
+        over two lines at any prompt, the field and the controls inside."""
+        for width, height, ratio in ((320, 568, 2), (360, 740, 3), (390, 844, 3)):
+            with self.subTest(width=width):
+                self.view(width, height, ratio, mobile=True)
+                self.open(self.page())
+                for answer in ("1", "50", "5", "2", "160"):
+                    self.assertEqual(self.browser.evaluate(SPLIT_NUMBERS), [])
+                    scroll, client = self.browser.evaluate(OVERFLOW)
+                    self.assertLessEqual(scroll, client, "the page scrolls sideways")
+                    field = self.browser.evaluate(RECT % "'#line'")
+                    self.assertLessEqual(field[0] + field[2], width + 0.01, "the field is wider than the screen")
+                    self.answer(answer)
+                self.answer("100")
+                self.browser.wait_for(IS_PICTURE, 10, "no picture")
+                scroll, client = self.browser.evaluate(OVERFLOW)
+                self.assertLessEqual(scroll, client, "the picture's page scrolls sideways")
+                for control in self.browser.evaluate("Array.from(document.querySelectorAll('#controls > *'), e => {"
+                                                     " const r = e.getBoundingClientRect(); return r.right; })"):
+                    self.assertLessEqual(control, width + 0.01, "a control beyond the screen's edge")
+                self.browser.reset_view()
+
+
+class Access(PageTest):
+    def ax_name(self, selector):
+        node = self.browser.call("DOM.querySelector", {"nodeId": self.browser.call("DOM.getDocument")["root"]["nodeId"],
+                                                       "selector": selector})["nodeId"]
+        ax = self.browser.call("Accessibility.getPartialAXTree", {"nodeId": node, "fetchRelatives": False})["nodes"][0]
+        return ax.get("role", {}).get("value"), ax.get("name", {}).get("value")
+
+    def test_what_a_screen_reader_is_given(self):
+        """The field is named by the question it waits for; the transcript is
+        a live log; the canvas is an image named by its waves."""
+        self.open(self.page())
+        self.assertEqual(self.ax_name("#line")[1], COUNT_PROMPT.strip())
+        self.answer("1")
+        self.assertEqual(self.ax_name("#line")[1], WAVE_PROMPTS[0].strip())
+        self.assertEqual(self.browser.evaluate("[document.getElementById('transcript').getAttribute('role'),"
+                                               " document.getElementById('transcript').getAttribute('aria-live')]"),
+                         ["log", "polite"])
+        self.assertEqual(self.ax_name("#transcript")[0], "log")
+        self.answer("50")
+        self.assertEqual(self.browser.evaluate("document.getElementById('transcript').textContent"),
+                         COUNT_PROMPT + "1\nEnter some information about wave number : 1\n" + WAVE_PROMPTS[0] + "50\n"
+                         + WAVE_PROMPTS[1])
+        self.assertEqual(self.ax_name("#line")[1], WAVE_PROMPTS[1].strip())
+        for answer in ("5", "-2", "160", "100.5"):
+            self.answer(answer)
+        self.browser.wait_for(IS_PICTURE, 10, "no picture")
+        self.assertEqual(self.ax_name("#screen"), ("image", "The picture of 1 wave: wave 1: amplitude 50, frequency 5, "
+                                                            "speed -2, centre 160, 100.5"))
+
+    def test_only_new_text_is_added_to_the_live_region(self):
+        self.open(self.page())
+        self.browser.evaluate("window.first = document.getElementById('transcript').firstChild")
+        self.answer("1")
+        self.assertTrue(self.browser.evaluate("document.getElementById('transcript').firstChild === window.first"),
+                        "the transcript was written anew, to be read out again whole")
+
+    def tab_to(self, element):
+        for _ in range(20):
+            self.browser.press("Tab")
+            if self.browser.evaluate("document.activeElement.id") == element:
+                return
+        self.fail("Tab does not reach #" + element)
+
+    def test_visible_focus(self):
+        """The answer field and each control show where the focus is."""
+        self.open(self.page())
+        outline = "(() => { const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth]; })()"
+        self.assertEqual(self.browser.evaluate(outline), ["solid", "2px"], "the answer field")
+        self.answer("1 50 5 2 160 100")
+        self.browser.wait_for(IS_PICTURE, 10, "no picture")
+        for control in ("pause", "back", "fullscreen", "shape", "copy", "link"):
+            with self.subTest(control):
+                self.tab_to(control)
+                self.assertEqual(self.browser.evaluate(outline), ["solid", "2px"])
+
+
+# Wave sets on both sides of the flash limit: more than three light-dark
+# passes a second (70 / 270 a second per unit of frequency) swinging a
+# tenth of the greys (2 x amplitude from 25.6), among the ten moving waves.
+ELEVEN = "11 " + "50 5 2 %d 100 " * 10 % tuple(range(10, 110, 10)) + "50 50 2 160 100"
+FLASH_CASES = [
+    ("the issue's example", "1 200 50 20 160 100", True),
+    ("frequency 11: 2.85 a second", "1 50 11 2 160 100", False),
+    ("frequency 12: 3.11 a second", "1 50 12 2 160 100", True),
+    ("a negative frequency", "1 50 -12 2 160 100", True),
+    ("amplitude 12: a swing of 24", "1 12 12 2 160 100", False),
+    ("amplitude 13: a swing of 26", "1 13 12 2 160 100", True),
+    ("two small waves together", "2 7 12 2 100 100 7 12 2 220 100", True),
+    ("a speed below 1 stands still", "1 50 30 0.5 160 100", False),
+    ("the fast wave the eleventh, which stands still", ELEVEN, False),
+    ("the prompts' example", "1 50 5 2 160 100", False),
+]
+
+
+class Safety(PageTest):
+    def test_reduced_motion_opens_paused(self):
+        self.media([("prefers-reduced-motion", "reduce")])
+        self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+        self.assertEqual(self.wait_paused(), 1)
+        self.assertEqual(self.browser.evaluate("[document.getElementById('notice').hidden,"
+                                               " document.getElementById('play').textContent]"), [False, "Play"])
+        self.assertIn("reduced motion", self.browser.evaluate("document.getElementById('notice-text').textContent"))
+        self.assert_frame(model_waves("1 50 5 2 160 100"), 1, "opened paused")
+        self.browser.evaluate("document.getElementById('play').click()")
+        self.wait_running(5)
+        self.assertTrue(self.browser.evaluate("document.getElementById('notice').hidden"))
+
+    def test_flashing_pictures_open_paused_behind_a_warning(self):
+        for name, answers, flashes in FLASH_CASES:
+            with self.subTest(name):
+                self.open(self.page(fragment=address(answers)), ready=IS_PICTURE)
+                shown = self.browser.evaluate("!document.getElementById('notice').hidden")
+                self.assertEqual(shown, flashes)
+                if not flashes:
+                    self.wait_running(3)
+                    continue
+                self.assertEqual(self.browser.evaluate("document.getElementById('play').textContent"), "Play anyway")
+                self.assertEqual(self.wait_paused(), 1)
+                self.browser.evaluate("document.getElementById('play').click()")
+                self.wait_running(3)
+
+
+class HugeInput(PageTest):
+    def test_a_huge_line_is_refused_and_the_page_goes_on(self):
+        self.open(self.page())
+        self.browser.evaluate("document.getElementById('line').value = '1'.repeat(40 << 20)")
+        self.browser.press("Enter")
+        self.assertIn("too long", self.browser.evaluate("document.getElementById('refused').textContent"))
+        self.assertEqual(self.transcript(), [["out", COUNT_PROMPT]])
+        self.browser.evaluate("document.getElementById('line').value = ''")
+        self.answer("1 50 5 2 160 100")
+        self.browser.wait_for(IS_PICTURE, 10, "the page did not go on after the refused line")
+        self.assertEqual(self.browser.evaluate("document.getElementById('refused').textContent"), "")
+
+    def test_a_huge_address_is_refused_and_a_long_one_read(self):
+        """2 MB of answers in the address: refused. A million characters of
+        escapes: read, in one pass."""
+        self.open(self.page())
+        self.browser.evaluate("location.hash = '1,50,5,2,160,100,' + '9'.repeat(2 << 20)")
+        self.browser.wait_for("document.getElementById('refused').textContent.includes('too long')", 20,
+                              "the huge address was not refused")
+        self.assertTrue(self.browser.evaluate(IS_DIALOGUE))
+        self.browser.evaluate("location.hash = '1,50,5,2,160,100,' + '%20'.repeat(349000)")
+        self.browser.wait_for(IS_PICTURE, 20, "the long address was not read")
+        self.assertEqual(self.link_answers().split("#", 1)[1], "1,50,5,2,160,100")
+
+
+class Newcomer(PageTest):
+    def test_the_first_sight_says_what_the_page_is(self):
+        """Outside the console: the name, what it does, how to answer, and the
+        README's wave sets as links; gone once the picture runs."""
+        self.open(self.page())
+        intro = self.browser.evaluate("document.getElementById('intro').innerText")
+        for words in ("ripples", "waves", "press Enter", "paste"):
+            self.assertIn(words, intro)
+        self.assertEqual(self.transcript(), [["out", COUNT_PROMPT]])
+        with open(os.path.join(HERE, "..", "README.md")) as f:
+            readme = re.findall(r"^\| \[`[^`]*`\]\(build-web/ripples\.html(#[^)]*)\)", f.read(), re.M)
+        links = self.browser.evaluate("Array.from(document.querySelectorAll('#intro a'), a => a.getAttribute('href'))")
+        self.assertEqual(links, readme)
+        self.browser.evaluate("document.querySelector('#intro a[href=\"#1,50,5,-2,160,100\"]').click()")
+        self.browser.wait_for(IS_PICTURE, 10, "the link did not start the picture")
+        self.assertTrue(self.browser.evaluate("document.getElementById('intro').hidden"))
+        self.assertEqual(self.link_answers().split("#", 1)[1], "1,50,5,-2,160,100")
 
 
 class Tables(unittest.TestCase):

@@ -1,5 +1,6 @@
 """The README's picture of the page: the built page in headless Chromium,
-served on the loopback, with two sources at a fixed frame, paused.
+served on the loopback, with two sources at a fixed frame, paused (a
+frequency of 10, which does not flash).
 Usage: web_screenshot.py WEB_BUILD_DIR"""
 import os
 import sys
@@ -8,7 +9,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from browser import Browser, StaticServer  # noqa: E402
 
-ANSWERS = "2,40,12,2,100,100,40,12,2,220,100"
+ANSWERS = "2,40,10,2,100,100,40,10,2,220,100"
 FRAME = 60
 
 
