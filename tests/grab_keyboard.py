@@ -1,15 +1,22 @@
 """Tries to take the keyboard, as any other program on the desktop would
 when the user types into it: XGrabKeyboard on the root window, through
-Xlib with ctypes. A full screen that holds the keyboard makes it fail."""
+Xlib with ctypes. A full screen that holds the keyboard makes it fail.
+
+    python3 grab_keyboard.py DISPLAY
+
+holds the keyboard as an open menu or a screen locker does: takes it as
+soon as it is free, writes "held", and gives it back at the end of its
+standard input."""
 import ctypes
 import ctypes.util
+import sys
+import time
 
 GRAB_SUCCESS = 0
 GRAB_MODE_ASYNC = 1
 
 
-def keyboard_free(display_name):
-    """True when another client can take the keyboard (and gives it back)."""
+def xlib():
     x = ctypes.CDLL(ctypes.util.find_library("X11"))
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -20,6 +27,12 @@ def keyboard_free(display_name):
     x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x
+
+
+def keyboard_free(display_name):
+    """True when another client can take the keyboard (and gives it back)."""
+    x = xlib()
     dpy = x.XOpenDisplay(display_name.encode())
     assert dpy, "cannot open " + display_name
     got = x.XGrabKeyboard(dpy, x.XDefaultRootWindow(dpy), 0, GRAB_MODE_ASYNC, GRAB_MODE_ASYNC, 0)
@@ -28,3 +41,22 @@ def keyboard_free(display_name):
     x.XSync(dpy, 0)
     x.XCloseDisplay(dpy)
     return got == GRAB_SUCCESS
+
+
+def hold_keyboard(display_name, timeout=10):
+    x = xlib()
+    dpy = x.XOpenDisplay(display_name.encode())
+    assert dpy, "cannot open " + display_name
+    end = time.monotonic() + timeout
+    while x.XGrabKeyboard(dpy, x.XDefaultRootWindow(dpy), 0, GRAB_MODE_ASYNC, GRAB_MODE_ASYNC, 0) != GRAB_SUCCESS:
+        assert time.monotonic() < end, "the keyboard was never free"
+        time.sleep(0.01)
+    x.XSync(dpy, 0)
+    print("held", flush=True)
+    sys.stdin.read()
+    x.XUngrabKeyboard(dpy, 0)
+    x.XCloseDisplay(dpy)
+
+
+if __name__ == "__main__":
+    hold_keyboard(sys.argv[1])

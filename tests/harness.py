@@ -316,7 +316,8 @@ class Ripples:
                  files=None, args=ONE_TO_ONE, wrapper=()):
         """`answers`: written to standard input, which is then closed; None
         keeps it open for the test to write to (`proc.stdin`); `files`:
-        {path under HOME: bytes} to lay there; `closed`: shell redirections that close standard descriptors
+        {path under HOME: bytes, or a function that makes the file at that path} to lay there; `closed`: shell
+        redirections that close standard descriptors
         before the program starts ("<&-", ">&- 2>&-"); `process_group`:
         as for subprocess.Popen (0: a group of its own, so that a stop
         signal stops it even where the test's own group is orphaned);
@@ -333,6 +334,9 @@ class Ripples:
         for path, data in (files or {}).items():
             path = os.path.join(self.home.name, path)
             os.makedirs(os.path.dirname(path), exist_ok=True)
+            if callable(data):  # a file of another kind, made there: a FIFO, a link
+                data(path)
+                continue
             with open(path, "wb") as f:
                 f.write(data)
         self.out = tempfile.TemporaryFile()

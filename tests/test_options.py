@@ -64,6 +64,11 @@ CASES = [
     (["--fullscreen=yes"], 2, "", "ripples: unrecognized option '--fullscreen=yes'\n" + HINT),
     (["--scales", "2"], 2, "", "ripples: unrecognized option '--scales'\n" + HINT),
     (["--scale", "4", "5"], 2, "", "ripples: unexpected argument '5'\n" + HINT),
+    # Echoed with what a terminal would act on escaped: an escape sequence,
+    # the one-byte CSI alone and in UTF-8; text beyond ASCII as it is.
+    (["--aspect=\x1b[2J\x1b]0;x\x07"], 2, "", ASPECT + ", not '\\x1b[2J\\x1b]0;x\\x07'\n"),
+    (["--scale", "\udc9b31m"], 2, "", SCALE + ", not '\\x9b31m'\n"),
+    (["--\u009b31m\tcaf\u00e9"], 2, "", "ripples: unrecognized option '--\\xc2\\x9b31m\\x09caf\u00e9'\n" + HINT),
 ]
 
 # Good values of the display's options: the run goes on to the display.

@@ -7,6 +7,7 @@ import random
 import shlex
 import shutil
 import signal
+import select
 import socket
 import subprocess
 import sys
@@ -16,8 +17,8 @@ import unittest
 
 import harness
 from grab_keyboard import keyboard_free
-from harness import (Ripples, Xvfb, asked, ripples_in_terminal, viewable_window, wait_for_end, wait_until,
-                     wait_until_reading_standard_input)
+from harness import (Ripples, Xvfb, asked, ripples_in_terminal, shared_segments, viewable_window, wait_for_end,
+                     wait_until, wait_until_reading_standard_input)
 
 
 # Every signal whose default action ends the process and that another
@@ -258,63 +259,194 @@ PLAIN_WINDOW = "[graphics]\ngfx_card = XWIN\n"
 # The six bytes that made Allegro's reader spin: a six-byte form of
 # UTF-8's ancestors for a character of 2^30 and more.
 SPINNING = b"\xfd\xa2\x99\x80\x84\xb5"
+SPINNING_TEXT = b"x = " + SPINNING + b"\n"
+# The language's text file Allegro reads for "language = zz".
+ZZ = {"zztext.cfg": SPINNING_TEXT}
 
 
-class BrokenConfiguration(unittest.TestCase):
-    """A configuration file Allegro would spin on, or one far too large:
-    one line naming it, status 1, before the first question."""
+def fifo(path):
+    os.mkfifo(path)
 
-    def test_one_line_and_status_1(self):
-        cases = (
-            # name, ~/.allegrorc, other files in HOME, environment, file named, fault
-            ("spinning bytes", SPINNING, {}, {}, ".allegrorc", "not UTF-8 text (byte 0xfd at offset 0)"),
-            ("a NUL", b"[graphics]\n\0gfx_card = XWIN\n", {}, {}, ".allegrorc",
-             "not UTF-8 text (byte 0x00 at offset 11)"),
-            ("Latin-1 text", b"# caf\xe9\n", {}, {}, ".allegrorc",
-             "not UTF-8 text (byte 0xe9 at offset 5)"),
-            ("a surrogate", b"#\xed\xa0\x80\n", {}, {}, ".allegrorc", "not UTF-8 text (byte 0xed at offset 1)"),
-            ("too large", b"# " + b"x" * (1 << 20) + b"\n", {}, {}, ".allegrorc",
-             "larger than 1 MB, too large to be a configuration"),
-            ("~/allegro.cfg before ~/.allegrorc", b"", {"allegro.cfg": SPINNING}, {}, "allegro.cfg",
-             "not UTF-8 text (byte 0xfd at offset 0)"),
-            ("in $ALLEGRO", None, {"cfg/allegro.cfg": b"a = 1\n" + SPINNING}, {"ALLEGRO": "cfg"},
-             "cfg/allegro.cfg", "not UTF-8 text (byte 0xfd at offset 6)"),
-            ("the language's text file", b"[system]\nlanguage = ZZ\n", {"zztext.cfg": b"x = " + SPINNING}, {},
-             "zztext.cfg", "not UTF-8 text (byte 0xfd at offset 4)"),
-        )
+
+def link_to(target):
+    return lambda path: os.symlink(target, path)
+
+
+def long_home(length):
+    """A private directory whose path is `length` characters long, made
+    here; (its path, a function that removes it)."""
+    base = tempfile.mkdtemp()
+    path = os.path.join(base, "h" * (length - len(base) - 1))
+    os.mkdir(path)
+    return path, lambda: shutil.rmtree(base)
+
+
+class Configuration(unittest.TestCase):
+    """Whatever bytes the configuration files hold, and wherever and however
+    Allegro finds them, it reads them to the end: the run goes on to the
+    picture. Each case is a way in which bytes Allegro's reader spun on once
+    reach it (Allegro's own lookup and line splitting), or a file that is no
+    regular file."""
+
+    def test_every_file_read_to_its_end(self):
         x = Xvfb()
         self.addCleanup(x.stop)
+        over_255, remove = long_home(245)  # Allegro's 256-byte path reads ~/allegro.c
+        self.addCleanup(remove)
+        with open(os.path.join(over_255, "allegro.c"), "wb") as f:
+            f.write(SPINNING_TEXT)
+        non_ascii, remove = long_home(40)
+        self.addCleanup(remove)
+        non_ascii = non_ascii.rstrip("h") + "\u00e9"
+        os.mkdir(non_ascii)
+        with open(os.path.join(non_ascii, ".allegrorc"), "wb") as f:
+            f.write(SPINNING_TEXT)
+        sysfs = next((f for f in ("/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online")
+                      if os.path.exists(f)), None)
+        cases = (
+            # name, ~/.allegrorc, other files in HOME (the working directory), environment
+            ("spinning bytes", SPINNING_TEXT, {}, {}),
+            ("a NUL", b"[graphics]\n\0gfx_card = XWIN\n", {}, {}),
+            ("Latin-1 text", b"# caf\xe9\n", {}, {}),
+            ("a surrogate", b"#\xed\xa0\x80\n", {}, {}),
+            ("larger than 1 MB", b"# " + b"x" * (1 << 20) + b"\n" + SPINNING_TEXT, {}, {}),
+            ("~/allegro.cfg before ~/.allegrorc", b"", {"allegro.cfg": SPINNING_TEXT}, {}),
+            ("in $ALLEGRO", None, {"cfg/allegro.cfg": b"a = 1\n" + SPINNING_TEXT}, {"ALLEGRO": "cfg"}),
+            ("the language's text file", b"[system]\nlanguage = ZZ\n", ZZ, {}),
+            # Allegro's own reading, where it differs from a line-by-line guess.
+            ("the first of two language keys", b"[system]\nlanguage = zz\nlanguage = en\n", ZZ, {}),
+            ("CR line ends", b"[system]\rlanguage = zz\r", ZZ, {}),
+            ("a form feed after the name", b"[system]\nlanguage\f= zz\n", ZZ, {}),
+            ("a vertical tab after the name", b"[system]\nlanguage\v= zz\n", ZZ, {}),
+            ("U+3000 after the name", "[system]\nlanguage\u3000= zz\n".encode(), ZZ, {}),
+            ("a section without ]", b"[system]\n[graphics\nlanguage = zz\n", ZZ, {}),
+            ("a path as the language", b"[system]\nlanguage = dir/zz\n", {"dir/zz": SPINNING_TEXT}, {}),
+            ("a backslash in the language", b"[system]\nlanguage = a\\b\n", {"a\\b": SPINNING_TEXT}, {}),
+            ("a language ending in a dot", b"[system]\nlanguage = zz.\n", {"zz.text.cfg": SPINNING_TEXT}, {}),
+            ("a line longer than 4096 bytes", b"[system]\n" + b"x" * 4095 + b"[graphics]\nlanguage = zz\n",
+             ZZ, {}),
+            ("a 200-character language", b"[system]\nlanguage = " + b"z" * 200 + b"\n",
+             {"z" * 127: SPINNING_TEXT}, {}),
+            ("a 245-character HOME", None, {}, {"HOME": over_255}),
+            ("a non-ASCII $ALLEGRO", SPINNING_TEXT, {"cfg\u00e9/allegro.cfg": b"# sound\n"},
+             {"ALLEGRO": "cfg\u00e9"}),
+            ("a non-ASCII HOME", None, {}, {"HOME": non_ascii}),
+            # Files that are no regular files: never waited on, never read for ever.
+            ("a FIFO as ~/.allegrorc", fifo, {}, {}),
+            ("a FIFO as ~/allegro.cfg", None, {"allegro.cfg": fifo}, {}),
+            ("a FIFO in $ALLEGRO", None, {"cfg/allegro.cfg": fifo}, {"ALLEGRO": "cfg"}),
+            ("a FIFO as the language's text file", b"[system]\nlanguage = zz\n", {"zztext.cfg": fifo}, {}),
+            ("~/.allegrorc a link to /dev/zero", link_to("/dev/zero"), {}, {}),
+            ("~/.allegrorc a link to /dev/urandom", link_to("/dev/urandom"), {}, {}),
+        ) + ((("~/.allegrorc a link to a sysfs file", link_to(sysfs), {}, {}),) if sysfs else ())
         guard = harness.StopAtTimeout()
-        for name, rc, files, env, named, fault in cases:
+        for name, rc, files, env in cases:
+            if callable(rc):
+                files, rc = dict(files, **{".allegrorc": rc}), None
             with (self.subTest(name), guard,
                   Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, allegro_config=rc, env=env, files=files) as r):
-                self.assertEqual(r.wait(timeout=20), 1)
-                path = os.path.join(r.home.name, named)
-                if "ALLEGRO" in env:  # a relative $ALLEGRO, from the program's working directory
-                    path = os.path.join(env["ALLEGRO"], os.path.basename(named))
-                self.assertEqual(r.stderr(), "ripples: %s: %s\n" % (path, fault))
-                self.assertEqual(r.stdout(), "")
+                r.wait_for_window()
+                self.assertEqual(r.end(), 0)
+                self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
 
-    def test_beside_the_executable_comes_first(self):
-        # Allegro reads only the first configuration it finds: a sound
-        # ~/.allegrorc does not save a broken one beside the program.
+    def test_beside_the_executable(self):
         place = tempfile.TemporaryDirectory()
         self.addCleanup(place.cleanup)
         binary = os.path.join(place.name, "ripples")
         shutil.copy(harness.BINARY, binary)
         with open(os.path.join(place.name, "allegro.cfg"), "wb") as f:
-            f.write(b"[graphics]\n" + SPINNING)
+            f.write(b"[graphics]\n" + SPINNING_TEXT)
         r = Ripples(binary, "1 50 5 2 160 100", allegro_config=PLAIN_WINDOW)
         self.addCleanup(r.stop)
-        self.assertEqual(r.wait(timeout=20), 1)
-        self.assertEqual(r.stderr(), "ripples: %s/allegro.cfg: not UTF-8 text (byte 0xfd at offset 11)\n" % place.name)
-        self.assertEqual(r.stdout(), "")
+        r.wait_for_window()
+        self.assertEqual(r.end(), 0)
+        self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
+
+    def test_driver_name_printed_as_text(self):
+        # An entry's name and value as a terminal shows them: controls
+        # escaped, the rest as the UTF-8 it was written in.
+        config = b"[graphics]\ngfx_card\x1b[31m = \x1b]0;x\x07\xc3\xa9\xc2\x9b\n"
+        r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr().encode("latin-1").decode(),
+                         "ripples: the Allegro configuration names an unknown graphics driver "
+                         "'\\x1b]0;x\\x07\u00e9\\xc2\\x9b' (gfx_card\\x1b[31m); ignored\n")
 
     def test_sound_text_runs(self):
         config = "# gr\u00fc\u00dfe, \u6ce2, \U0001f30a\n[graphics]\nvsync = 0\n".encode()
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
         self.addCleanup(r.stop)
         r.wait_for_window()
+        self.assertEqual(r.end(), 0)
+        self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
+
+
+def desktop_helpers():
+    """openbox and the scaled suite's reads of the screen, imported when
+    used: test_desktops imports this module."""
+    from test_desktops import Openbox
+    from test_scaled import claim_ewmh_full_screen, viewable_size, window_named_ripples
+    return Openbox, claim_ewmh_full_screen, viewable_size, window_named_ripples
+
+
+class DeadWindowManager(unittest.TestCase):
+    """A window manager's name left on the root window after it died, or set
+    there by any client for a window that does not exist: no window manager,
+    so Allegro's own full screen, at start and on Alt+Enter."""
+
+    def server(self):
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        # Another client stays connected, as on a desktop, so that the server
+        # keeps the root window's properties when the manager's connection
+        # goes.
+        spy = subprocess.Popen(["xprop", "-root", "-spy"], env=x.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.stop_process, spy)
+        return x
+
+    def dead_manager(self, x, sig):
+        Openbox = desktop_helpers()[0]
+        manager = Openbox(x)
+        self.addCleanup(manager.stop)
+        check = x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
+        manager.proc.send_signal(sig)
+        wait_for_end(manager.proc, timeout=10)
+        self.assertEqual(x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout, check,
+                         "the manager's name went with it: nothing left to test")
+
+    def test_full_screen_of_its_own_at_start(self):
+        _, claim_ewmh_full_screen, viewable_size, _ = desktop_helpers()
+        guard = harness.StopAtTimeout()
+        for name in ("killed by SIGTERM", "killed by SIGKILL", "a bogus id set by a client"):
+            with self.subTest(name), guard:
+                x = self.server()
+                if name.startswith("killed"):
+                    self.dead_manager(x, signal.SIGTERM if "TERM" in name else signal.SIGKILL)
+                else:
+                    claim_ewmh_full_screen(x.display, check_window=0x3ffffff1)
+                with Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=[]) as r:
+                    viewable_size(x, "640x480")
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
+                x.stop()
+
+    def test_alt_enter_after_the_manager_died(self):
+        Openbox, _, viewable_size, window_named_ripples = desktop_helpers()
+        x = self.server()
+        manager = Openbox(x)
+        self.addCleanup(manager.stop)
+        r = Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=["--window"])
+        self.addCleanup(r.stop)
+        window_named_ripples(x)
+        manager.proc.kill()
+        wait_for_end(manager.proc, timeout=10)
+        window = window_named_ripples(x)
+        x.run("xdotool", "windowfocus", "--sync", window)
+        r.press("alt+Return")
+        viewable_size(x, "640x480")
         self.assertEqual(r.end(), 0)
         self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
 
@@ -534,6 +666,267 @@ class UnwrittenPrompts(unittest.TestCase):
                 err = harness.program_stderr(proc.stderr.read().decode("latin-1"))
                 self.assertEqual(err, "ripples: cannot write the questions to standard output\n")
                 self.assertIsNone(viewable_window(x))
+
+
+
+HELD = "ripples: another program holds the keyboard, which the full screen needs\n"
+
+
+class HeldKeyboard(unittest.TestCase):
+    """Another client holding the keyboard (an open menu, a screen locker)
+    when the full screen takes it: waited for about a second, then one
+    line naming it, status 1, in every full-screen presentation."""
+
+    PRESENTATIONS = ([], ["--scale", "1"], ["--fullscreen", "--scale", "1"])
+
+    def hold(self, x):
+        """A client that holds the keyboard; it gives it back when its
+        standard input is closed."""
+        holder = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "grab_keyboard.py"),
+                                   x.display], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=x.env)
+        self.addCleanup(harness.stop_process, holder)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.stdin.close)
+        if not select.select([holder.stdout], [], [], 10)[0] or holder.stdout.readline() != b"held\n":
+            self.fail("the test's client could not take the keyboard")
+        return holder
+
+    def release(self, holder):
+        holder.stdin.close()
+        wait_for_end(holder, timeout=10)
+
+    def at_the_grab(self, r):
+        """Until the questions are all asked: the full screen comes next."""
+        harness.wait_until(lambda: r.stdout() == asked(1), 10, "the questions were not asked")
+
+    def test_held_for_half_a_second_then_full_screen(self):
+        viewable_size = desktop_helpers()[2]
+        guard = harness.StopAtTimeout()
+        for args in self.PRESENTATIONS:
+            with self.subTest(args=args), guard:
+                x = Xvfb()
+                self.addCleanup(x.stop)
+                holder = self.hold(x)
+                with Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=args) as r:
+                    self.at_the_grab(r)
+                    time.sleep(0.5)
+                    self.release(holder)
+                    viewable_size(x, "640x480")
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual(r.stderr(), "")
+                x.stop()
+
+    def test_held_for_ever_one_line(self):
+        guard = harness.StopAtTimeout()
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        holder = self.hold(x)
+        for args in self.PRESENTATIONS:
+            with self.subTest(args=args), guard, Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=args) as r:
+                self.assertEqual(r.wait(timeout=20), 1)
+                self.assertEqual((r.stdout(), r.stderr()), (asked(1), HELD))
+        self.release(holder)
+
+    def test_held_when_a_stopped_run_goes_on(self):
+        viewable_size = desktop_helpers()[2]
+        guard = harness.StopAtTimeout()
+        for held in ("for half a second", "for ever"):
+            with self.subTest(held), guard:
+                x = Xvfb()
+                self.addCleanup(x.stop)
+                with Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=[], process_group=0) as r:
+                    viewable_size(x, "640x480")
+                    r.proc.send_signal(signal.SIGTSTP)
+                    holder = self.hold(x)  # once the stopped run has given the keyboard back
+                    r.proc.send_signal(signal.SIGCONT)
+                    if held == "for ever":
+                        self.assertEqual(r.wait(timeout=20), 1)
+                        self.assertEqual(r.stderr(), HELD)
+                    else:
+                        time.sleep(0.5)
+                        self.release(holder)
+                        viewable_size(x, "640x480")
+                        self.assertEqual(r.end(), 0)
+                        self.assertEqual(r.stderr(), "")
+                    harness.stop_process(holder)
+                x.stop()
+
+
+
+class SegmentWindow(unittest.TestCase):
+    """A segment is marked for removal before any wait on the X server: the
+    creating call held back (strace), the server paused just after, and
+    the program killed then leaves nothing behind."""
+
+    def test_killed_while_the_server_is_paused(self):
+        from test_desktops import children  # test_desktops imports this module
+        if harness.EMULATOR:
+            self.skipTest("strace would hold back the emulator's calls, not the program's")
+        guard = harness.StopAtTimeout()
+        for nth, name in ((1, "the probe's segment"), (2, "the picture's segment")):
+            with self.subTest(name), guard:
+                x = Xvfb()
+                self.addCleanup(x.stop)
+                tracer = subprocess.Popen(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=shmget", "-e",
+                                           "inject=shmget:delay_exit=300000"]
+                                          + harness.command(harness.BINARY, ["--window"]),
+                                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL, env=x.env)
+                self.addCleanup(harness.stop_process, tracer)
+                tracer.stdin.write(b"1 50 5 2 160 100")
+                tracer.stdin.close()
+                pid = str(harness.wait_until(lambda: ([c for c, _ in children(tracer.pid)] or [None])[0], 10,
+                                             "strace started no program"))
+
+                seen = []
+
+                def made():  # the nth segment the program made, once it exists
+                    seen.extend(k for k, v in shared_segments().items() if v[0] == pid and k not in seen)
+                    return seen[nth - 1] if len(seen) >= nth else None
+                # Held in shmget's return: the segment exists, nobody attached.
+                shmid = harness.wait_until(made, 20, "the program made no segment %d" % nth, every=0.01)
+                x.proc.send_signal(signal.SIGSTOP)
+                self.addCleanup(x.proc.send_signal, signal.SIGCONT)
+                harness.wait_until(lambda: shared_segments().get(shmid, (0, 0, "dest"))[2] == "dest", 5,
+                                   "the segment stayed unmarked while the X server did not answer")
+                os.kill(int(pid), signal.SIGKILL)
+                wait_for_end(tracer, timeout=10)
+                x.proc.send_signal(signal.SIGCONT)
+                harness.wait_until(lambda: shmid not in shared_segments(), 10, "the segment was left behind")
+                x.stop()
+
+
+
+class FifteenBitDisplay(unittest.TestCase):
+    """On a 15-bit visual Allegro's own 320x200 mode turns the greys blue and
+    yellow: refused with one line; the scaled picture is grey there."""
+
+    def test_own_mode_refused_scaled_grey(self):
+        window_named_ripples = desktop_helpers()[3]
+        x = Xvfb("640x480x15")
+        self.addCleanup(x.stop)
+        refused = ("ripples: cannot set the graphics mode: Allegro's 320x200 mode shows no greys on a 15-bit "
+                   "display; any other --scale does\n")
+        guard = harness.StopAtTimeout()
+        for args in (["--scale", "1"], ["--scale", "1", "--window"], ["--window"], ["--window", "--scale", "2"]):
+            with self.subTest(args=args), guard, Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=args) as r:
+                if "1" in args:
+                    self.assertEqual(r.wait(timeout=20), 1)
+                    self.assertEqual(r.stderr(), refused)
+                    continue
+                window = window_named_ripples(x)
+
+                def grey_levels():
+                    shot = harness.run_command(["import", "-window", window, "-depth", "8", "rgb:-"], env=x.env,
+                                               capture_output=True, check=True).stdout
+                    pixels = {shot[i:i + 3] for i in range(0, len(shot), 3)}
+                    self.assertTrue(all(p[0] == p[1] == p[2] for p in pixels), "not grey: %r" % sorted(pixels)[:4])
+                    return len(pixels)
+                harness.wait_until(lambda: grey_levels() > 4, 10, "the rings were never drawn")
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")  # the keyboard follows the pointer
+                r.press("Escape")
+                self.assertEqual(r.wait(timeout=10), 0)
+                self.assertEqual(r.stderr(), "")
+
+
+
+class FloorProgram(unittest.TestCase):
+    """`make cpu`'s floor program keeps its segment to itself and leaves it
+    behind however it ends."""
+
+    def test_no_segment_left(self):
+        floor = os.path.join(os.environ.get("RIPPLES_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..",
+                                                                              "build")), "bench", "floor")
+        if not os.path.exists(floor):
+            self.skipTest("no floor program in this build")
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        guard = harness.StopAtTimeout()
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            with self.subTest(sig.name), guard:
+                proc = subprocess.Popen(harness.command(floor, []), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, env=x.env)
+                self.addCleanup(harness.stop_process, proc)
+                pid = str(proc.pid)
+                mine = lambda: {k: v[1:] for k, v in shared_segments().items() if v[0] == pid}  # noqa: E731
+                harness.wait_until(mine, 10, "the floor made no segment")
+                self.assertEqual(set(mine().values()), {("600", "dest")})
+                proc.send_signal(sig)
+                wait_for_end(proc, timeout=10)
+                harness.wait_until(lambda: not mine(), 10, "the floor left its segment behind")
+
+
+def sanitized(binary):
+    """A build with AddressSanitizer, which reserves terabytes of address
+    space at start: no limit on the address space lets it run. An emulator's
+    own needs are no measure of the program's either."""
+    needed = harness.run_command(["readelf", "-d", binary], capture_output=True, text=True).stdout
+    return "libasan" in needed or bool(harness.EMULATOR)
+
+
+class ScarceMemory(unittest.TestCase):
+    """A limit on the address space (prlimit --as) that leaves no room for a
+    thread, or for Allegro's set-up: one line and status 1, never an abort."""
+
+    def test_each_limit_ends_with_one_line_or_runs(self):
+        if sanitized(harness.BINARY):
+            self.skipTest("AddressSanitizer's build needs an unlimited address space")
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        ends = {}
+        for args in (["--window"], ["--scale", "1"]):
+            for megabytes in range(26, 56, 4):
+                with self.subTest(args=args, limit=megabytes):
+                    proc = subprocess.Popen(["prlimit", "--as=%d" % (megabytes << 20), "--core=0", "--"]
+                                            + harness.command(harness.BINARY, args), stdin=subprocess.PIPE,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=x.env)
+                    self.addCleanup(proc.stderr.close)
+                    self.addCleanup(harness.stop_process, proc)
+                    proc.stdin.write(b"1 50 5 2 160 100")
+                    proc.stdin.close()
+                    try:
+                        status = wait_for_end(proc, timeout=3)
+                    except harness.TimedOut:  # room enough: it runs
+                        harness.stop_process(proc)
+                        continue
+                    err = harness.program_stderr(proc.stderr.read().decode("latin-1"))
+                    self.assertEqual(status, 1, err)
+                    self.assertRegex(err, r"\Aripples: [^\n]*\n\Z")
+                    ends[err] = ends.get(err, 0) + 1
+        self.assertIn("ripples: cannot start a thread: Resource temporarily unavailable\n", ends,
+                      "no limit met the thread: %r" % ends)
+
+    def test_stack_limits(self):
+        if sanitized(harness.BINARY):
+            self.skipTest("AddressSanitizer's frames need several times the stack")
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        cases = (
+            # prlimit's --stack (soft:hard), how the run ends
+            ("32768", "ripples: the stack limit of 32 KB is too small; it needs 64 KB\n"),
+            ("20480", "ripples: the stack limit of 20 KB is too small; it needs 64 KB\n"),
+            ("32768:unlimited", None),  # raised as far as allowed
+            ("16384:65536", None),
+            ("65536", None),
+        )
+        guard = harness.StopAtTimeout()
+        for limit, line in cases:
+            with self.subTest(limit=limit), guard:
+                proc = subprocess.Popen(["prlimit", "--stack=" + limit, "--core=0", "--"]
+                                        + harness.command(harness.BINARY, ["--window", "--scale", "1"]),
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        env=x.env)
+                self.addCleanup(proc.stderr.close)
+                self.addCleanup(harness.stop_process, proc)
+                proc.stdin.write(b"1 50 5 2 160 100")
+                proc.stdin.close()
+                if line is None:
+                    window = harness.wait_until(lambda: proc.poll() is None and viewable_window(x), 10,
+                                                "no window appeared")
+                    x.run("xdotool", "mousemove", "--window", window, "160", "100")
+                    harness.press(x, "Escape")
+                self.assertEqual(wait_for_end(proc, timeout=10), 0 if line is None else 1)
+                self.assertEqual(harness.program_stderr(proc.stderr.read().decode("latin-1")), line or "")
 
 if __name__ == "__main__":
     unittest.main()

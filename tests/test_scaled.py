@@ -400,10 +400,11 @@ class Sway:
         self.dir.cleanup()
 
 
-def claim_ewmh_full_screen(display_name):
+def claim_ewmh_full_screen(display_name, check_window=None):
     """Root window properties that say an EWMH window manager runs and offers
     the full screen, with no window manager behind them: a request for the
-    full screen goes unanswered."""
+    full screen goes unanswered. The manager's window is the root itself,
+    or `check_window`, an id that may name no window at all."""
     x = ctypes.CDLL(ctypes.util.find_library("X11"))
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -418,7 +419,7 @@ def claim_ewmh_full_screen(display_name):
     assert dpy, "cannot open " + display_name
     root = x.XDefaultRootWindow(dpy)
     xa_atom, xa_window, replace = 4, 33, 0
-    check = (ctypes.c_long * 1)(root)  # the root names itself as the manager's window
+    check = (ctypes.c_long * 1)(root if check_window is None else check_window)
     x.XChangeProperty(dpy, root, x.XInternAtom(dpy, b"_NET_SUPPORTING_WM_CHECK", 0), xa_window, 32, replace,
                       ctypes.cast(check, ctypes.c_void_p), 1)
     supported = (ctypes.c_long * 1)(x.XInternAtom(dpy, b"_NET_WM_STATE_FULLSCREEN", 0))

@@ -1,12 +1,13 @@
 """Random files through Allegro's configuration reader alone, each under a
-time limit, against the program's own check of them: every file the
-reader spins on must be one the program refuses before allegro_init.
+time limit, as Allegro reads them by default (UTF-8) and as the program
+has it read them (single bytes), and through the program itself as its
+~/.allegrorc: nothing the program reads may spin.
 
     python3 tools/config_fuzz.py BINARY [FILES] [SEED]
 
 Prints how many files of each kind there were, how many the reader spun
-on, and how many the program refused; fails on a file that spun and was
-not refused."""
+on in UTF-8 and in single bytes, and how many the program spun on; fails
+on a file that spun as the program reads it."""
 import os
 import random
 import subprocess
@@ -66,6 +67,13 @@ def main():
                    + flags, check=True)
     cases = [(i, KINDS[i % len(KINDS)](rng)) for i in range(files)]
 
+    def spins(args, **kw):
+        try:
+            subprocess.run(args, capture_output=True, timeout=SECONDS, **kw)
+            return False
+        except subprocess.TimeoutExpired:
+            return True
+
     def judge(case):
         i, data = case
         home = os.path.join(work.name, str(i))
@@ -73,25 +81,20 @@ def main():
         path = os.path.join(home, ".allegrorc")
         with open(path, "wb") as f:
             f.write(data)
-        try:
-            subprocess.run([reader, path], capture_output=True, timeout=SECONDS)
-            spun = False
-        except subprocess.TimeoutExpired:
-            spun = True
-        # No display: a configuration the program accepts ends at allegro_init.
+        # No display: the program ends at allegro_init, once Allegro has
+        # read its configuration.
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         env["HOME"] = home
-        err = subprocess.run([binary], input=b"", capture_output=True, env=env, timeout=20).stderr.decode("latin-1")
-        refused = err.startswith("ripples: %s: " % path)
-        return i % len(KINDS), spun, refused
+        return (i % len(KINDS), spins([reader, path]), spins([reader, "--bytes", path]),
+                spins([binary], input=b"", env=env))
 
     results = list(ThreadPoolExecutor(6).map(judge, cases))
     for k, kind in enumerate(KINDS):
         mine = [r for r in results if r[0] == k]
-        print("%-15s %4d files, %4d spun, %4d refused, %d spun but accepted"
+        print("%-15s %4d files, spun: %4d in UTF-8, %d in single bytes, %d in the program"
               % (kind.__name__, len(mine), sum(r[1] for r in mine), sum(r[2] for r in mine),
-                 sum(r[1] and not r[2] for r in mine)))
-    missed = sum(spun and not refused for _, spun, refused in results)
+                 sum(r[3] for r in mine)))
+    missed = sum(r[2] or r[3] for r in results)
     work.cleanup()
     sys.exit(1 if missed else 0)
 

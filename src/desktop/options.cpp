@@ -1,6 +1,9 @@
+// The command line: options, their values, the help and the version.
 #include "options.h"
 
 #include <cstring>
+
+#include "printable.h"
 
 #ifndef RIPPLES_VERSION
 #error "RIPPLES_VERSION is set by the build from the project's version"
@@ -95,7 +98,7 @@ int bad_value(FILE *err, const char *name, const char *wanted, const char *value
     if (value == missing)
         fprintf(err, "ripples: %s takes %s\n", name, wanted);
     else
-        fprintf(err, "ripples: %s takes %s, not '%s'\n", name, wanted, value);
+        fprintf(err, "ripples: %s takes %s, not '%s'\n", name, wanted, printable(value).c_str());
     return exit_usage;
 }
 
@@ -130,7 +133,7 @@ int handle_options(int argc, char **argv, FILE *out, FILE *err, Options *options
         } else {
             const bool option = arg[0] == '-' && arg[1] != '\0';
             fprintf(err, "ripples: %s '%s'\nTry 'ripples --help' for more information.\n",
-                    option ? "unrecognized option" : "unexpected argument", arg);
+                    option ? "unrecognized option" : "unexpected argument", printable(arg).c_str());
             return exit_usage;
         }
     }

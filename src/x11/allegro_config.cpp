@@ -1,5 +1,4 @@
-// Allegro's configuration: checked before Allegro reads it, and the
-// graphics driver it names.
+// Allegro's configuration: read safely, and the graphics driver it names.
 #include "allegro_config.h"
 
 #include <allegro.h>
@@ -7,196 +6,67 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
-// Allegro reads the whole file into memory: a configuration is a few
-// lines, and a file much larger than this is no configuration at all.
-static const off_t largest_config = 1024 * 1024;
+#include "printable.h"
+#include "replacements.h"
 
-// A file counts where Allegro's own file_exists counts it: anything that
-// stat finds that is not a directory.
-static bool present(const std::string &path)
+// Allegro's UTF-8 decoder takes the obsolete five- and six-byte forms, and
+// its loop that measures a character for writing it back never ends on one
+// of 2^30 and up: a configuration file holding such bytes kept allegro_init
+// spinning before the first question. Read as single bytes, every file
+// Allegro finds is read to its end. Allegro alone looks for its files and
+// reads them (FIFOs and devices it takes as empty, by their size).
+void read_allegro_text_as_bytes()
 {
-    struct stat st = {};
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    set_uformat(U_ASCII);
 }
 
-static std::string executable_dir()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return "";
-    path[n] = '\0';
-    char *slash = strrchr(path, '/');
-    return slash == nullptr ? "" : std::string(path, static_cast<size_t>(slash - path + 1));
-}
+using FileSize = uint64_t (*)(const char *);
 
-// Where Allegro 4.4 looks for a resource file NAME (find_allegro_resource
-// and the Unix system driver's find_resource), in its order: beside the
-// executable, in $ALLEGRO, ~/NAME, then for a .cfg file ~/.BASErc, then
-// /etc/NAME and /etc/BASErc. The first that exists is the one read.
-static std::string allegro_resource(const std::string &name)
+// Allegro reads a configuration file (allegro.cfg or allegrorc, and its
+// language's text file) in load_config_file: as many bytes as file_size_ex
+// gives, through a packfile reader that asks again for ever for bytes that
+// never come. A file that holds fewer bytes than its size (sysfs says 4096
+// for each of its files) kept allegro_init spinning. Allegro asks for the
+// size first, of the very file it will read; this definition in the program
+// is found before liballeg's, so it answers there: a file whose last byte
+// cannot be read has size 0, and Allegro reads it as empty, as it reads a
+// FIFO or a device (stat gives them size 0). Opened without waiting, and
+// only once the real size says it is a file with bytes in it.
+extern "C" uint64_t file_size_ex(const char *filename)
 {
-    if (name.find('/') != std::string::npos) // a path is taken as it is
-        return present(name) ? name : "";
-    const std::string base = name.substr(0, name.find('.'));
-    const bool cfg = name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".cfg") == 0;
-    std::vector<std::string> places = {executable_dir() + name};
-    if (const char *dir = getenv("ALLEGRO"))
-        places.push_back(std::string(dir) + "/" + name);
-    if (const char *home = getenv("HOME")) {
-        places.push_back(std::string(home) + "/" + name);
-        if (cfg)
-            places.push_back(std::string(home) + "/." + base + "rc");
-    }
-    places.push_back("/etc/" + name);
-    if (cfg)
-        places.push_back("/etc/" + base + "rc");
-    const auto found = std::find_if(places.begin(), places.end(), present);
-    return found == places.end() ? "" : *found;
-}
-
-// The length of the well-formed UTF-8 sequence at s (RFC 3629: at most
-// four bytes, no overlong forms, no surrogates, nothing past U+10FFFF),
-// or 0 when there is none. Allegro decodes the obsolete five- and six-byte
-// forms too, and its width loop never ends on a character of 2^30 and up.
-static size_t utf8_sequence(const unsigned char *s, size_t left)
-{
-    static const struct {
-        unsigned char first_lo, first_hi, second_lo, second_hi;
-        size_t length;
-    } forms[] = {
-        {0x01, 0x7f, 0, 0, 1},       {0xc2, 0xdf, 0x80, 0xbf, 2}, {0xe0, 0xe0, 0xa0, 0xbf, 3},
-        {0xe1, 0xec, 0x80, 0xbf, 3}, {0xed, 0xed, 0x80, 0x9f, 3}, {0xee, 0xef, 0x80, 0xbf, 3},
-        {0xf0, 0xf0, 0x90, 0xbf, 4}, {0xf1, 0xf3, 0x80, 0xbf, 4}, {0xf4, 0xf4, 0x80, 0x8f, 4},
-    };
-    for (const auto &f : forms) {
-        if (s[0] < f.first_lo || s[0] > f.first_hi)
-            continue;
-        if (f.length > left)
-            return 0;
-        if (f.length > 1 && (s[1] < f.second_lo || s[1] > f.second_hi))
-            return 0;
-        for (size_t i = 2; i < f.length; i++)
-            if (s[i] < 0x80 || s[i] > 0xbf)
-                return 0;
-        return f.length;
-    }
-    return 0; // a NUL, a continuation byte, or a lead byte UTF-8 does not have
-}
-
-// What is wrong with a configuration file, or "" when nothing is. Files
-// that are not regular (a FIFO, a device) Allegro reads as empty.
-static std::string config_fault(const std::string &path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    static const FileSize real = real_function<FileSize>("file_size_ex");
+    const uint64_t size = real(filename);
+    if (size == 0)
+        return 0;
+    char name[1024];
+    const int fd = open(uconvert_tofilename(filename, name), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd == -1)
-        return ""; // unreadable: Allegro reads nothing from it either
+        return size; // Allegro's own open fails the same way, and reads nothing
     struct stat st = {};
-    std::string fault;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_size > largest_config) {
-            fault = "larger than 1 MB, too large to be a configuration";
-        } else {
-            std::vector<unsigned char> text(static_cast<size_t>(st.st_size));
-            size_t got = 0;
-            while (got < text.size()) {
-                const ssize_t n = read(fd, text.data() + got, text.size() - got);
-                if (n <= 0)
-                    break;
-                got += static_cast<size_t>(n);
-            }
-            for (size_t at = 0; at < got && fault.empty();) {
-                const size_t len = utf8_sequence(&text[at], got - at);
-                if (len == 0) {
-                    char what[80];
-                    snprintf(what, sizeof what, "not UTF-8 text (byte 0x%02x at offset %zu)", text[at], at);
-                    fault = what;
-                }
-                at += len;
-            }
-        }
-    }
+    char last = 0;
+    const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       static_cast<uint64_t>(st.st_size) == size && pread(fd, &last, 1, st.st_size - 1) == 1;
     close(fd);
-    return fault;
-}
-
-// The value of [system] language in a configuration already found sound,
-// split into lines and names as Allegro's reader does.
-static std::string language_named(const std::string &path)
-{
-    FILE *f = fopen(path.c_str(), "re");
-    if (f == nullptr)
-        return "";
-    std::string section;
-    std::string language;
-    char line[4096];
-    while (fgets(line, sizeof line, f) != nullptr) {
-        const char *s = line;
-        while (isspace(static_cast<unsigned char>(*s)))
-            s++;
-        const size_t name_len = strcspn(s, " \t\r\n=#");
-        const std::string name(s, name_len);
-        if (name.empty())
-            continue;
-        if (name[0] == '[') {
-            section = name;
-            continue;
-        }
-        if (strcasecmp(section.c_str(), "[system]") != 0 || strcasecmp(name.c_str(), "language") != 0)
-            continue;
-        s += name_len;
-        s += strspn(s, " \t=");
-        language.assign(s, strcspn(s, "\r\n"));
-        while (!language.empty() && isspace(static_cast<unsigned char>(language.back())))
-            language.pop_back();
-    }
-    fclose(f);
-    for (char &c : language)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return language;
-}
-
-// Allegro's name for a language's text file: "en" is entext.cfg.
-static std::string language_file(const std::string &language)
-{
-    const size_t slash = language.rfind('/');
-    const std::string file = slash == std::string::npos ? language : language.substr(slash + 1);
-    if (file.find('.') != std::string::npos)
-        return language;
-    const bool text = language.size() >= 4 && language.compare(language.size() - 4, 4, "text") == 0;
-    return language + (text ? ".cfg" : "text.cfg");
-}
-
-static bool sound(const std::string &path, FILE *err)
-{
-    const std::string fault = path.empty() ? "" : config_fault(path);
-    if (fault.empty())
-        return true;
-    fprintf(err, "ripples: %s: %s\n", path.c_str(), fault.c_str());
-    return false;
-}
-
-bool allegro_config_sound(FILE *err)
-{
-    const std::string config = allegro_resource("allegro.cfg");
-    if (!sound(config, err))
-        return false;
-    const std::string language = config.empty() ? "" : language_named(config);
-    return language.empty() || sound(allegro_resource(language_file(language)), err);
+    return whole ? size : 0;
 }
 
 const _DRIVER_INFO *gfx_drivers_known()
 {
     return system_driver != nullptr && system_driver->gfx_drivers != nullptr ? system_driver->gfx_drivers()
                                                                              : _gfx_driver_list;
+}
+
+// Allegro's strings are single bytes (Latin-1) here: as UTF-8, then
+// printable.
+static std::string utf8_printable(const char *text)
+{
+    char utf8[1024];
+    return printable(uconvert(text, U_ASCII, utf8, U_UTF8, sizeof utf8));
 }
 
 static bool known_driver(int id, const _DRIVER_INFO *known)
@@ -230,7 +100,8 @@ bool config_names_driver(const _DRIVER_INFO *known)
             fprintf(
                 stderr,
                 "ripples: the Allegro configuration names an unknown graphics driver '%s' (%s); ignored\n",
-                get_config_string("graphics", names[i], ""), names[i]);
+                utf8_printable(get_config_string("graphics", names[i], "")).c_str(),
+                utf8_printable(names[i]).c_str());
         warned = true;
     }
     free_config_entries(&names);

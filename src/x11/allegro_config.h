@@ -1,17 +1,12 @@
-// Allegro's configuration: checked before Allegro reads it, and the
-// graphics driver it names.
+// Allegro's configuration: read safely, and the graphics driver it names.
 #pragma once
 
 #include <allegro.h>
 
-#include <cstdio>
-
-// The configuration files allegro_init will read (the first of Allegro's
-// places that holds allegro.cfg or allegrorc, and the language text file
-// it names) must be UTF-8 text of at most a megabyte; Allegro's reader
-// spins for ever on some bytes. Otherwise one line on `err` naming the
-// file and its fault, and false.
-bool allegro_config_sound(FILE *err);
+// Before allegro_init: Allegro's text as single bytes (U_ASCII), so that
+// no byte of a configuration file can keep its reader from ending. Text
+// beyond ASCII in Allegro's strings is then Latin-1.
+void read_allegro_text_as_bytes();
 
 // The graphics drivers set_gfx_mode picks from; empty until allegro_init.
 const _DRIVER_INFO *gfx_drivers_known();

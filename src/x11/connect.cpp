@@ -5,16 +5,17 @@
 // program's own probe. This definition in the program is found before
 // libX11's, so it takes Allegro's call as well.
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "signals.h"
+#include "replacements.h"
 
 using OpenDisplay = Display *(*)(const char *);
 
@@ -39,14 +40,23 @@ static void watch_connection(const char *name, std::mutex *m, std::condition_var
 // the signals held again if they were (Allegro's set-up holds them).
 extern "C" Display *XOpenDisplay(const char *name)
 {
-    static const OpenDisplay real = reinterpret_cast<OpenDisplay>(dlsym(RTLD_NEXT, "XOpenDisplay"));
+    static const OpenDisplay real = real_function<OpenDisplay>("XOpenDisplay");
     const EndingActions before = ending_actions();
     catch_dialogue_signals();
     release_ending_signals();
     std::mutex m;
     std::condition_variable done;
     bool answered = false;
-    std::thread watcher(watch_connection, name, &m, &done, &answered);
+    std::thread watcher;
+    try {
+        watcher = std::thread(watch_connection, name, &m, &done, &answered);
+    } catch (const std::system_error &e) {
+        // Out of memory or of threads (a limit on the address space): no
+        // exception may pass through Allegro's C code, which called here.
+        fflush(stdout);
+        fprintf(stderr, "ripples: cannot start a thread: %s\n", e.what());
+        _exit(1);
+    }
     Display *dpy = real(name);
     {
         const std::lock_guard<std::mutex> lock(m);

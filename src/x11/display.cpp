@@ -11,6 +11,7 @@
 
 #include "allegro_config.h"
 #include "fullscreen.h"
+#include "grabs.h"
 #include "options.h"
 #include "picture.h"
 #include "refresh.h"
@@ -108,6 +109,16 @@ void report_display_failure()
     fputs(error_line, stderr);
 }
 
+void report_mode_failure(const char *what)
+{
+    fflush(stdout);
+    if (grab_refused() != nullptr)
+        fprintf(stderr, "ripples: another program holds the %s, which the full screen needs\n",
+                grab_refused());
+    else
+        fprintf(stderr, "ripples: %s: %s\n", what, allegro_error);
+}
+
 // Under Xwayland the compositor scales a full-screen mode out of shape and
 // keeps the keys from it; a plain window is drawn and fed like any other.
 static int chosen_driver(const XServerFacts &facts)
@@ -124,13 +135,27 @@ void choose_display(const Options &options)
 // switching the video mode to the nearest it finds.
 static bool set_own_mode(Presentation presentation, bool chosen)
 {
+    // Allegro maps its 8-bit palette onto a 15-bit visual with the wrong
+    // masks: the greys come out blue and yellow.
+    if (desktop_color_depth() == 15) {
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE,
+                 "Allegro's 320x200 mode shows no greys on a 15-bit display; any other --scale does");
+        return false;
+    }
     int driver = chosen_driver(server);
     if (chosen && !driver_named)
         driver = presentation == Presentation::window ? GFX_XWINDOWS : GFX_XWINDOWS_FULLSCREEN;
     refuse_mode_switch(false);
     set_color_depth(8);
+    forget_grab_refusal();
     if (set_gfx_mode(driver, 320, 200, 0, 400) != 0)
         return false;
+    // Allegro's detection goes on to a window when the full screen cannot
+    // grab the keyboard: not the full screen asked for.
+    if (grab_refused() != nullptr) {
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        return false;
+    }
     showing = is_windowed_mode() ? Presentation::window : Presentation::fullscreen;
     return true;
 }
@@ -164,6 +189,7 @@ static bool set_scaled_mode(Presentation presentation)
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
     refuse_mode_switch(true);
+    forget_grab_refusal();
     keep_picture_centred();
     int driver = driver_named ? GFX_AUTODETECT : GFX_XWINDOWS;
     bool ask_wm = false;

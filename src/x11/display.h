@@ -19,7 +19,8 @@ extern Factors picture_scale;             // the factors in force
 
 void catch_lost_display();     // X errors: a lost connection ends at once, a refused request at a frame top
 void report_display_failure(); // the one line saying which request was refused
-void grey_ramp(RGB *pal);      // the grey ramp as Allegro's palette
+void report_mode_failure(const char *what);  // "ripples: WHAT: Allegro's error", or the grab held elsewhere
+void grey_ramp(RGB *pal);                    // the grey ramp as Allegro's palette
 void choose_display(const Options &options); // what the command line asked for the screen
 bool display_setup();                        // false when no mode could be set: then no pages exist
 bool switch_presentation(); // full screen to window or back, pages anew; false when no mode could be set

@@ -6,11 +6,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/xf86vmode.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <ctime>
 
+#include "replacements.h"
 #include "signals.h"
 
 static std::atomic<bool> mode_switch_refused;
@@ -22,8 +22,7 @@ using VidModeQuery = Bool (*)(Display *, int *, int *);
 // Allegro's question as well.
 extern "C" Bool XF86VidModeQueryExtension(Display *dpy, int *event_base, int *error_base)
 {
-    static const VidModeQuery real =
-        reinterpret_cast<VidModeQuery>(dlsym(RTLD_NEXT, "XF86VidModeQueryExtension"));
+    static const VidModeQuery real = real_function<VidModeQuery>("XF86VidModeQueryExtension");
     return !mode_switch_refused && real != nullptr && real(dpy, event_base, error_base);
 }
 
@@ -67,19 +66,38 @@ static bool lists_atom(Window w, Atom property, Atom wanted)
     return false;
 }
 
+// The check's own errors are answers (no window manager), not failures of
+// the run.
+static bool check_refused;
+
+static int note_check_error(Display *, XErrorEvent *)
+{
+    check_refused = true;
+    return 0;
+}
+
 // An EWMH window manager names a window of its own on the root window, and
-// that window names itself the same way.
+// that window names itself the same way. The name outlives a window manager
+// that has died, and any client may set it: a window that is gone (BadWindow)
+// means no window manager, under an error handler of the check's own while
+// Allegro's X lock keeps its thread's requests out.
 bool wm_offers_fullscreen()
 {
     XLOCK();
+    XSync(_xwin.display, False); // earlier requests' errors still go to the run's handler
+    check_refused = false;
+    const XErrorHandler run_handler = XSetErrorHandler(note_check_error);
     const Window root = XDefaultRootWindow(_xwin.display);
     const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
     long wm = 0, self = 0;
-    bool offers = window_longs(root, check, XA_WINDOW, &wm, 1) == 1 &&
-                  window_longs(static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 && self == wm &&
-                  lists_atom(root, atom("_NET_SUPPORTED"), atom("_NET_WM_STATE_FULLSCREEN"));
+    const bool offers = window_longs(root, check, XA_WINDOW, &wm, 1) == 1 &&
+                        window_longs(static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 &&
+                        self == wm &&
+                        lists_atom(root, atom("_NET_SUPPORTED"), atom("_NET_WM_STATE_FULLSCREEN"));
+    XSync(_xwin.display, False);
+    XSetErrorHandler(run_handler);
     XUNLOCK();
-    return offers;
+    return offers && !check_refused;
 }
 
 // EWMH: before the window is mapped the client sets _NET_WM_STATE itself;

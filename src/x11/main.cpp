@@ -15,6 +15,7 @@
 #include "render.h"
 #include "rest.h"
 #include "signals.h"
+#include "stack.h"
 #include "waves.h"
 
 int main(int argc, char **argv)
@@ -26,8 +27,9 @@ int main(int argc, char **argv)
     int status = handle_options(argc, argv, stdout, stderr, &options);
     if (status >= 0)
         return status;
-    if (!allegro_config_sound(stderr))
+    if (!enough_stack(stderr))
         return 1;
+    read_allegro_text_as_bytes();
     hold_ending_signals();
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
@@ -48,7 +50,7 @@ int main(int argc, char **argv)
         if (display_failed)
             report_display_failure();
         else
-            fprintf(stderr, "ripples: cannot set the 320x200 graphics mode: %s\n", allegro_error);
+            report_mode_failure("cannot set the graphics mode");
         return 1;
     }
     p = 1;
@@ -63,7 +65,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (mode_lost) {
-        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
+        report_mode_failure("cannot set the graphics mode");
         return 1;
     }
     clear_keybuf();

@@ -20,10 +20,11 @@
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
-#include <dlfcn.h>
 #include <sys/select.h>
 
 #include <cerrno>
+
+#include "replacements.h"
 
 static const suseconds_t background_rest = 10000; // microseconds
 
@@ -50,7 +51,7 @@ static bool is_background_rest(int n, const fd_set *r, const fd_set *w, const fd
 
 extern "C" int select(int n, fd_set *r, fd_set *w, fd_set *e, timeval *t)
 {
-    static const Select real = reinterpret_cast<Select>(dlsym(RTLD_NEXT, "select"));
+    static const Select real = real_function<Select>("select");
     if (real == nullptr) {
         errno = ENOSYS;
         return -1;

@@ -22,7 +22,7 @@ void suspend_run()
     give_back_display();
     stop_by_signal();
     if (!retake_display()) {
-        fprintf(stderr, "ripples: cannot take the screen again after the stop: %s\n", allegro_error);
+        report_mode_failure("cannot take the screen again after the stop");
         exit(1);
     }
 }

@@ -5,7 +5,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
-#include <dlfcn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -13,13 +12,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "replacements.h"
+
 static std::atomic<bool> shared_memory_refused;
 
 using ShmQuery = Bool (*)(Display *);
 
 static ShmQuery xlib_shm_query()
 {
-    static const ShmQuery real = reinterpret_cast<ShmQuery>(dlsym(RTLD_NEXT, "XShmQueryExtension"));
+    static const ShmQuery real = real_function<ShmQuery>("XShmQueryExtension");
     return real;
 }
 

@@ -1,0 +1,27 @@
+// The program's own definitions of library functions, and how each finds
+// the library's real one.
+//
+// A function defined in the executable is found before the shared
+// libraries' definition of the same name, by Allegro's calls as well as
+// the program's own: that is how the program changes what Allegro does
+// where Allegro has no setting for it. Each calls the real function.
+//
+//   function                    file                why
+//   XOpenDisplay                connect.cpp         a deadline on a server that never answers
+//   XShmQueryExtension          xserver.cpp         no shared memory where the server cannot read it
+//   XF86VidModeQueryExtension   fullscreen.cpp      no mode switch for the picture scaled to the desktop
+//   XGrabKeyboard, XGrabPointer grabs.cpp           a second's wait while another client holds them
+//   select                      rest.cpp            longer rests for Allegro's background thread
+//   shmget                      shm.cpp             segments open to their owner alone
+//   shmat                       shm.cpp             segments marked for removal as soon as attached
+//   file_size_ex (liballeg's)   allegro_config.cpp  no configuration file read for ever
+#pragma once
+
+#include <dlfcn.h>
+
+// The definition of `name` that this program's own one hides: the next one
+// the dynamic linker finds. Null if there is none.
+template <typename Function> Function real_function(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
