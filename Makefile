@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev
+RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev libxinerama-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
                  clang-format clang-tidy cppcheck man-db libmpfr-dev \
@@ -121,9 +121,11 @@ fuzz-config: configure
 bench: configure
 	./$(BUILD)/bench/bench_render
 
-# Whole-process CPU while animating, against the page design's own floor.
+# Whole-process CPU while animating, beside a static-frame floor and the
+# frame written anew each tick; then the time to the first whole picture.
 cpu: configure
 	python3 bench/cpu.py $(BUILD)
+	python3 bench/first_picture.py $(BUILD)
 
 # Pictures of the real program for the README, into docs/.
 screenshots: configure

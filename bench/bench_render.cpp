@@ -19,7 +19,9 @@
 #include "frame.h"
 #include "picture.h"
 #include "render.h"
+#include "scale.h"
 #include "waves.h"
+#include "widen.h"
 
 namespace {
 
@@ -215,6 +217,22 @@ void BM_WholeFrame(benchmark::State &state)
     destroy_bitmap(page);
 }
 
+// One picture row of 320 grey pixels widened kx times, as every picture row
+// of a scaled frame is at 24 and 32 bits a pixel.
+void BM_WidenRow(benchmark::State &state)
+{
+    const int kx = static_cast<int>(state.range(0));
+    static uint32_t in[scrw];
+    static uint32_t out[scrw * largest_scale + widen_slack];
+    for (int i = 0; i < scrw; i++)
+        in[i] = 0x010101u * static_cast<uint32_t>(i & 0xff);
+    for (auto _ : state) {
+        widen_row(in, scrw, kx, out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK(BM_FastSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
 BENCHMARK(BM_PlainSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
 BENCHMARK(BM_WaveSums)->Arg(1)->Arg(5)->Arg(10)->Arg(15);
@@ -224,6 +242,7 @@ BENCHMARK(BM_StreamFloatPlanes)->Arg(15);
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaveTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WidenRow)->Arg(4)->Arg(5)->Arg(10);
 
 // Keeps each run's time per iteration, for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

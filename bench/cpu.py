@@ -1,27 +1,29 @@
 """Whole-process CPU while animating, side by side on private Xvfb servers,
-against the bare-X limit: xlimit, which puts one precomputed frame through
-a grey look-up on the screen with MIT-SHM on the same 70 Hz grid.
+against two bare-X references on the same 70 Hz grid (bench/bare_x.cpp):
+the static-frame floor (bench/floor.cpp: a prepared frame put with MIT-SHM,
+nothing computed, the least any animation can cost) and xlimit (the frame
+turned through the grey look-up into the shared image anew each tick).
 
-Three screens, each with its own limit:
-- 1024x768, the picture 1:1: ripples with fifteen waves; the floor
-  program, which does per frame only what the page design costs through
-  Allegro (clear, 64,000 putpixel, the paced flip); both with Allegro's
-  default driver and with the plain window; the limit at scale 1.
-- 1920x1080: ripples --scale 5 full screen against the limit at scale 5
-  (1600 x 1000, each picture pixel a 5 x 5 block).
-- 3840x2160: ripples --scale 10 against the limit at scale 10.
+Five presentations, each beside the references at its own scale:
+- 1:1 default and 1:1 window: ripples --scale 1 on 1024x768, with
+  Allegro's default driver and with the plain window (gfx_card = XWIN);
+- k=4 window: ripples --window on 1920x1080 (1280x800);
+- k=5: ripples --fullscreen --scale 5 on 1920x1080;
+- k=10: ripples --fullscreen --scale 10 on 3840x2160.
 A ripples that has no --scale leaves the scaled rows out, and says so.
-RIPPLES_CPU_SCREENS=k=5,k=10 (say) runs only the screens named.
-RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to the 1:1
-rows as "baseline" (say, a build of the last release), to compare two
-builds within the same rounds.
+RIPPLES_CPU_SCREENS=k=5,k=10 (say) runs only the presentations named.
+RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to every
+presentation as "baseline" (say, the program before a change), to compare
+builds within the same rounds; NAME=PATH,NAME=PATH,... adds several, each
+under its name.
 
 CPU is the time on a processor over wall time, from the scheduler's counts
 in /proc, for the program (all its threads) and for the X server it draws
-on. The machine may be
-shared, so its load wanders: the programs take turns within each round,
-each ratio is taken within a round, and each figure is the median over
-the rounds. Frames a second: from the frame numbers of the paused picture
+on, apart and together. The machine may be shared, so its load wanders:
+the programs take turns within each round, each ratio is taken within a
+round, and each figure is the median over the rounds, with the lowest and
+highest of the rounds beside it; the load averages are printed before and
+after. Frames a second: from the frame numbers of the paused picture
 before and after the measured time, found by the model."""
 import os
 import statistics
@@ -38,7 +40,19 @@ from model import Wave, frames_matching  # noqa: E402
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
 ROUNDS = int(os.environ.get("RIPPLES_CPU_ROUNDS", "3"))
 SECONDS = float(os.environ.get("RIPPLES_CPU_SECONDS", "10"))
-BASELINE = os.environ.get("RIPPLES_CPU_BASELINE")
+
+
+def baselines(setting):
+    """(name, binary) of each build to compare with, from NAME=PATH or PATH
+    entries separated by commas."""
+    out = []
+    for entry in filter(None, (setting or "").split(",")):
+        name, _, path = entry.rpartition("=")
+        out.append((name or "baseline", path))
+    return out
+
+
+BASELINES = baselines(os.environ.get("RIPPLES_CPU_BASELINE"))
 SETTLE = 1.0  # after the window appears, before measuring
 
 # Frequencies that share no short period, so that a paused picture tells
@@ -47,9 +61,16 @@ WAVES = [Wave(50, 3 + 0.37 * i, 2 + i % 3, (37 * i) % 320, (53 * i) % 200) for i
 ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
 DRIVERS = {"default": None, "window": "[graphics]\ngfx_card = XWIN\n"}
 
-# (name, screen, scale of the picture and of its limit)
-SCREENS = [("1:1", (1024, 768), 1), ("k=5", (1920, 1080), 5), ("k=10", (3840, 2160), 10)]
-CHOSEN = os.environ.get("RIPPLES_CPU_SCREENS", ",".join(s[0] for s in SCREENS)).split(",")
+# (presentation, screen, scale, driver, the program's arguments past its
+# name, or None for the 1:1 display)
+PRESENTATIONS = [
+    ("1:1", (1024, 768), 1, "default", None),
+    ("1:1 win", (1024, 768), 1, "window", None),
+    ("k=4 win", (1920, 1080), 4, None, ["--window"]),
+    ("k=5", (1920, 1080), 5, None, ["--fullscreen", "--scale", "5"]),
+    ("k=10", (3840, 2160), 10, None, ["--fullscreen", "--scale", "10"]),
+]
+CHOSEN = os.environ.get("RIPPLES_CPU_SCREENS", ",".join(s[0] for s in PRESENTATIONS)).split(",")
 
 
 class Run:
@@ -60,13 +81,13 @@ class Run:
         self.name, self.driver, self.scale = name, driver, scale
         self.screen, self.size = screen  # its label, and its width and height
         self.argv, self.answers = argv, answers
-        # The window the program shows: a 320x200 one, or the limit's, or
-        # the whole screen.
+        # The window the program shows: a 320k x 200k one, or the whole
+        # screen.
         self.window = window or (320 * scale, 200 * scale)
         self.counted = counted
 
     def key(self):
-        return (self.name, self.driver, self.screen)
+        return (self.name, self.screen)
 
 
 def has_scale(ripples):
@@ -79,27 +100,43 @@ def one_to_one(binary):
     return [binary, "--scale", "1"] if has_scale(binary) else [binary]
 
 
+def program_run(name, binary, presentation):
+    """The run of ripples (or of the baseline) in one presentation, or None
+    where that binary has no --scale."""
+    label, size, k, driver, args = presentation
+    if args is None:
+        return Run(name, driver, (label, size), k, one_to_one(binary), ANSWERS, counted=True)
+    if not has_scale(binary):
+        return None
+    full = "--fullscreen" in args
+    return Run(name, driver, (label, size), k, [binary] + args, ANSWERS, counted=True,
+               window=size if full else None)
+
+
 def runs():
-    """Every run of a round, and why any are left out."""
+    """Every run of a round, and why any are left out. The references are
+    run once for each screen and scale, and serve every presentation there."""
     ripples = os.path.join(BUILD, "ripples")
-    floor = os.path.join(BUILD, "bench", "floor")
-    xlimit = os.path.join(BUILD, "bench", "xlimit")
-    out, notes = [], []
-    for label, size, k in [s for s in SCREENS if s[0] in CHOSEN]:
-        screen = (label, size)
-        out.append(Run("limit", None, screen, k, [xlimit, str(k)]))
-        if k == 1:
-            for driver in DRIVERS:
-                out.append(Run("ripples", driver, screen, k, one_to_one(ripples), ANSWERS, counted=True))
-                out.append(Run("floor", driver, screen, k, [floor]))
-                if BASELINE:
-                    out.append(Run("baseline", driver, screen, k, one_to_one(BASELINE), ANSWERS, counted=True))
-        elif has_scale(ripples):
-            out.append(Run("ripples", "full", screen, k, [ripples, "--fullscreen", "--scale", str(k)],
-                           ANSWERS, counted=True, window=size))
-        else:
+    out, notes, references = [], [], {}
+    for presentation in [p for p in PRESENTATIONS if p[0] in CHOSEN]:
+        label, size, k = presentation[:3]
+        run = program_run("ripples", ripples, presentation)
+        if run is None:
             notes.append("%s: program has no --scale, its rows are left out" % label)
-            out.pop()  # its limit alone compares with nothing
+            continue
+        if (size, k) not in references:
+            references[(size, k)] = label
+            for name in ("floor", "xlimit"):
+                out.append(Run(name, None, (label, size), k, [os.path.join(BUILD, "bench", name), str(k)]))
+        run.references = references[(size, k)]
+        out.append(run)
+        for name, binary in BASELINES:
+            base = program_run(name, binary, presentation)
+            if base is None:
+                notes.append("%s: %s has no --scale, its row is left out" % (label, name))
+            else:
+                base.references = run.references
+                out.append(base)
     return out, notes
 
 
@@ -231,58 +268,72 @@ def median(values):
     return statistics.median(values) if values else None
 
 
+def spread(values):
+    """The median of a round's figures and the lowest and highest beside
+    it, as "1.23 (1.10-1.40)"."""
+    values = [v for v in values if v is not None]
+    if not values:
+        return "-"
+    return "%.2f (%.2f-%.2f)" % (statistics.median(values), min(values), max(values))
+
+
 def report(all_runs, results):
     def column(key, f):
         """f of each round's figures of one program, round by round."""
         return [f(*got) for got in results[key]]
 
-    def program(prog, xs, rate):
-        return prog
+    parts = {"program": lambda p, x, r: p, "X server": lambda p, x, r: x, "both": lambda p, x, r: p + x}
 
-    def both(prog, xs, rate):
-        return prog + xs
+    def ratios(key, to, f):
+        """Each round's ratio: the programs of one round ran side by side,
+        under the same load."""
+        return [a / b for a, b in zip(column(key, f), column(to, f))]
 
-    def ratio(key, to, f):
-        """The median over the rounds of each round's ratio: the programs of
-        one round ran side by side, under the same load."""
-        return median([a / b for a, b in zip(column(key, f), column(to, f))])
-
-    def figure(value, form):
-        return form % value if value is not None else "-"
-
-    print("\nmedian of %d interleaved rounds of %g s, %d waves, %s, %d processors"
+    print("\nmedian (lowest-highest) of %d interleaved rounds of %g s, %d waves, %s, %d processors"
           % (ROUNDS, SECONDS, len(WAVES), cpu_model(), os.cpu_count()))
-    print("%-5s %-8s %-8s %8s %9s | %8s %8s | %8s %8s | %8s"
-          % ("", "", "driver", "program", "X server", "prog/flr", "prog/lim", "both/flr", "both/lim", "frames/s"))
+    print("CPU in % of a core; ratios to the static-frame floor and to xlimit of the same screen and scale")
+    print("%-8s %-9s %8s %8s %8s | %-18s %-18s %-18s | %-18s | %8s"
+          % ("", "", "program", "X server", "both", "program/floor", "X server/floor", "both/floor",
+             "both/xlimit", "frames/s"))
     for run in all_runs:
         key = run.key()
-        line = "%-5s %-8s %-8s %7.1f%% %8.1f%% |" % (
-            run.screen, run.name, run.driver or "-", 100 * median(column(key, program)),
-            100 * median(column(key, lambda p, x, r: x)))
-        if run.name != "limit":
-            limit = ("limit", None, run.screen)
-            floor = ("floor", run.driver, run.screen)
-            has_floor = floor in results and run.name != "floor"
-            line += " %8s %8.2f | %8s %8.2f | %8s" % (
-                figure(ratio(key, floor, program) if has_floor else None, "%.2f"), ratio(key, limit, program),
-                figure(ratio(key, floor, both) if has_floor else None, "%.2f"), ratio(key, limit, both),
-                figure(median(column(key, lambda p, x, r: r)), "%.1f"))
+        line = "%-8s %-9s %7.2f%% %7.2f%% %7.2f%% |" % (
+            (run.screen, run.name) + tuple(100 * median(column(key, parts[p])) for p in parts))
+        if run.name not in ("floor", "xlimit"):
+            floor, limit = ("floor", run.references), ("xlimit", run.references)
+            line += " %-18s %-18s %-18s | %-18s | %8s" % (
+                spread(ratios(key, floor, parts["program"])), spread(ratios(key, floor, parts["X server"])),
+                spread(ratios(key, floor, parts["both"])), spread(ratios(key, limit, parts["both"])),
+                "%.1f" % median(column(key, lambda p, x, r: r)) if median(column(key, lambda p, x, r: r))
+                else "-")
         print(line)
+    for name, _ in BASELINES:
+        print("\nripples against %s, program + X server, same rounds:" % name)
+        for run in all_runs:
+            if run.name == "ripples" and (name, run.screen) in results:
+                print("%-8s %s" % (run.screen, spread(ratios(run.key(), (name, run.screen), parts["both"]))))
+
+
+def load():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
 
 
 def main():
     all_runs, notes = runs()
     for note in notes:
         print(note, flush=True)
+    print("load averages before: %s" % load(), flush=True)
     results = {run.key(): [] for run in all_runs}
     for n in range(ROUNDS):
         turn = all_runs[n % len(all_runs):] + all_runs[:n % len(all_runs)]  # a different program starts each round
         for run in turn:
             got = measure(run)
             results[run.key()].append(got)
-            print("round %d  %-5s %-8s %-8s program %5.1f%%  X server %5.1f%%%s"
-                  % (n + 1, run.screen, run.name, run.driver or "-", got[0] * 100, got[1] * 100,
+            print("round %d  %-8s %-9s program %6.2f%%  X server %6.2f%%%s"
+                  % (n + 1, run.screen, run.name, got[0] * 100, got[1] * 100,
                      "  %.1f frames/s" % got[2] if got[2] is not None else ""), flush=True)
+    print("load averages after: %s" % load())
     report(all_runs, results)
     for note in notes:
         print(note)

@@ -1,10 +1,9 @@
 // How a frame reaches its page, on a memory bitmap whose drawing hooks
-// record every call: the first frame pixel by pixel, column by column from
-// the left; every later frame row by row through Allegro's row writes, each
-// row whole before the next is asked for, as the X11 driver needs (it puts
-// a row on the X image when the next one is asked for, and the last at
-// bmp_unwrite_line). And the frame loop's choice between the two, on a
-// pair of such pages flipped by a driver that only records the flips.
+// record every call: the first frame in one blit a column, column by
+// column from the left, each column whole as it lands; every later frame row by row through Allegro's row
+// writes, each row whole before the next is asked for, as the X11 driver needs (it puts a row on the X image
+// when the next one is asked for, and the last at bmp_unwrite_line). And the frame loop's choice between the
+// two, on a pair of such pages flipped by a driver that only records the flips.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -27,8 +26,9 @@ struct Wave {
 };
 
 struct Call {
-    enum { putpixel, write_line, unwrite, flip } what;
-    int x, y, colour;
+    enum { putpixel, write_line, unwrite, blit, flip } what;
+    int x, y, colour;   // a blit's place on the page, and its width in colour
+    int h;              // a blit's height
     const BITMAP *page; // the page drawn into, or the page shown by a flip
 };
 
@@ -41,6 +41,7 @@ struct Recorder {
     std::vector<uint8_t> want; // each pixel's colour by the plain path, column by column
     int open_row = -1;         // the row asked for last, until the next is asked for
     int rows_incomplete = 0;   // rows that differed from want when Allegro was told they were done
+    int blits_wrong = 0;       // blits after which what they covered was not the frame
 };
 
 Recorder *rec;       // the page, and every call made on either page
@@ -62,13 +63,13 @@ void check_open_row(Recorder *r)
         }
 }
 
-// The memory bitmap's own putpixel and clear go through the row hooks too;
-// those calls are part of the putpixel or the clear, not of the frame.
+// The memory bitmap's own putpixel, clear and blit go through the row hooks
+// too; those calls are part of the primitive, not of the frame.
 bool in_primitive;
 
 void record_putpixel(BITMAP *bmp, int x, int y, int colour)
 {
-    rec->calls.push_back({Call::putpixel, x, y, colour, bmp});
+    rec->calls.push_back({Call::putpixel, x, y, colour, 0, bmp});
     in_primitive = true;
     rec->memory_vtable->putpixel(bmp, x, y, colour);
     in_primitive = false;
@@ -88,7 +89,7 @@ uintptr_t record_write_line(BITMAP *bmp, int y)
     Recorder *r = recorder_of(bmp);
     check_open_row(r);
     r->open_row = y;
-    rec->calls.push_back({Call::write_line, 0, y, 0, bmp});
+    rec->calls.push_back({Call::write_line, 0, y, 0, 0, bmp});
     return reinterpret_cast<uintptr_t>(bmp->line[y]);
 }
 
@@ -99,7 +100,24 @@ void record_unwrite(BITMAP *bmp)
     Recorder *r = recorder_of(bmp);
     check_open_row(r);
     r->open_row = -1;
-    rec->calls.push_back({Call::unwrite, 0, 0, 0, bmp});
+    rec->calls.push_back({Call::unwrite, 0, 0, 0, 0, bmp});
+}
+
+// A blit into the page, whichever of Allegro's blit entries it takes; then
+// whether the rectangle it covered holds the frame.
+void record_blit(BITMAP *src, BITMAP *dst, int sx, int sy, int dx, int dy, int w, int h)
+{
+    Recorder *r = recorder_of(dst);
+    rec->calls.push_back({Call::blit, dx, dy, w, h, dst});
+    in_primitive = true;
+    r->memory_vtable->blit_from_memory(src, dst, sx, sy, dx, dy, w, h);
+    in_primitive = false;
+    for (int rx = dx; rx < dx + w; rx++)
+        for (int ry = dy; ry < dy + h; ry++)
+            if (dst->line[ry][rx] != r->want[size_t(rx * scrh + ry)]) {
+                r->blits_wrong++;
+                return;
+            }
 }
 
 // The flips, as the screen's scrolls: each shows the page drawn last.
@@ -115,7 +133,7 @@ Flips *flips;
 
 int record_scroll(int x, int y)
 {
-    rec->calls.push_back({Call::flip, x, y, 0, active_page});
+    rec->calls.push_back({Call::flip, x, y, 0, 0, active_page});
     std::vector<uint8_t> page(scrw * scrh);
     for (int rx = 0; rx < scrw; rx++)
         for (int ry = 0; ry < scrh; ry++)
@@ -142,6 +160,9 @@ BITMAP *recording_page(Recorder &r)
     r.vtable.putpixel = record_putpixel;
     r.vtable.clear_to_color = hide_clear;
     r.vtable.unwrite_bank = reinterpret_cast<void *>(record_unwrite);
+    r.vtable.blit_from_memory = record_blit;
+    r.vtable.blit_to_memory = record_blit;
+    r.vtable.blit_to_self = record_blit;
     page->vtable = &r.vtable;
     page->write_bank = reinterpret_cast<void *>(record_write_line);
     return page;
@@ -258,21 +279,31 @@ const struct {
     {"no_waves", {}, {}},
 };
 
+// Each blit one column, from the left, and whole as it lands.
+void expect_columns_from_the_left(const std::vector<Call> &calls)
+{
+    ASSERT_EQ(calls.size(), size_t(scrw)) << "one blit a column";
+    for (int rx = 0; rx < scrw; rx++) {
+        const Call &call = calls[size_t(rx)];
+        ASSERT_EQ(call.what, Call::blit) << rx;
+        EXPECT_EQ(call.x, rx);
+        EXPECT_EQ(call.y, 0);
+        EXPECT_EQ(call.colour, 1) << "its width";
+        EXPECT_EQ(call.h, scrh);
+    }
+}
+
 TEST_F(FrameDrawing, FirstFrameBuildsUpColumnByColumnFromTheLeft)
 {
     for (const auto &c : frame_cases) {
         SCOPED_TRACE(c.name);
         enter(c.waves, c.offsets);
+        clear_to_color(r.page, 7);
         r.calls.clear();
+        r.blits_wrong = 0;
         draw_frame_in_view(r.page);
-        ASSERT_EQ(r.calls.size(), size_t(scrw * scrh));
-        for (int i = 0; i < scrw * scrh; i++) {
-            const Call &call = r.calls[size_t(i)];
-            ASSERT_EQ(call.what, Call::putpixel) << i;
-            ASSERT_EQ(call.x, i / scrh) << i;
-            ASSERT_EQ(call.y, i % scrh) << i;
-            ASSERT_EQ(call.colour & 0xff, r.want[size_t(i)]) << "column " << call.x << " row " << call.y;
-        }
+        expect_columns_from_the_left(r.calls);
+        EXPECT_EQ(r.blits_wrong, 0) << "a column was not the frame's as it landed";
         expect_page_is_the_frame();
     }
 }
@@ -291,8 +322,8 @@ std::vector<Call> frame_calls(const std::vector<Call> &calls, int frame)
     return out;
 }
 
-// The loop as the program runs it, animating: the first frame pixel by
-// pixel into page1 while it is on screen, every later frame row by row
+// The loop as the program runs it, animating: the first frame column by
+// column into page1 while it is on screen, every later frame row by row
 // into the page out of view, and each page shown once it is whole.
 TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesByRows)
 {
@@ -318,12 +349,7 @@ TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesByRows)
         for (const Call &c : calls)
             ASSERT_EQ(c.page, drawn_into[frame]) << "drawn into the page on screen";
         if (frame == 0) {
-            ASSERT_EQ(calls.size(), size_t(scrw * scrh)) << "the first frame is one putpixel a pixel";
-            for (int i = 0; i < scrw * scrh; i++) {
-                ASSERT_EQ(calls[size_t(i)].what, Call::putpixel) << i;
-                ASSERT_EQ(calls[size_t(i)].x, i / scrh) << i;
-                ASSERT_EQ(calls[size_t(i)].y, i % scrh) << i;
-            }
+            expect_columns_from_the_left(calls);
         } else {
             ASSERT_EQ(calls.size(), size_t(scrh + 1))
                 << "one write_line a row, then one unwrite, no putpixel";
@@ -336,6 +362,7 @@ TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesByRows)
     }
     EXPECT_EQ(r.rows_incomplete + other.rows_incomplete, 0)
         << "a row was not whole when the next was asked for";
+    EXPECT_EQ(r.blits_wrong + other.blits_wrong, 0) << "a column was not the frame's as it landed";
 }
 
 TEST_F(FrameDrawing, LaterFramesGoRowByRowThroughTheRowWrites)

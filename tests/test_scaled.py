@@ -483,18 +483,18 @@ class InSession:
 
 class Mutter(InSession):
     """mutter (GNOME's compositor) headless with Xwayland, in a D-Bus session
-    and a runtime directory of its own."""
+    and a runtime directory of its own, with one or more outputs of a size."""
 
     command = b"mutter"
 
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, outputs=1):
         needs("mutter", "dbus-run-session", "Xwayland")
         runtime, env = self.private_dirs()
         log = os.path.join(self.dir.name, "mutter.log")
         self.log = open(log, "w")
-        self.proc = subprocess.Popen(["dbus-run-session", "--", "mutter", "--headless", "--wayland",
-                                      "--virtual-monitor", "%dx%d" % (width, height),
-                                      "--wayland-display=ripples-test-%d" % os.getpid()],
+        monitors = ["--virtual-monitor", "%dx%d" % (width, height)] * outputs
+        self.proc = subprocess.Popen(["dbus-run-session", "--", "mutter", "--headless", "--wayland"] + monitors +
+                                     ["--wayland-display=ripples-test-%d" % os.getpid()],
                                      env=env, stdout=self.log, stderr=subprocess.STDOUT)
 
         def started():

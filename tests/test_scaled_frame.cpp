@@ -1,7 +1,7 @@
 // The scaled frame on a memory bitmap of the screen's depth: every picture
 // pixel a block of kx x ky pixels of its grey, row by row through the row
-// writes into a page out of view, block by block, column by column from
-// the left, into the page on screen.
+// writes into a page out of view, and into the page on screen in one blit
+// a column, column by column from the left, each column whole as it lands.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -19,15 +19,25 @@
 
 namespace {
 
-std::vector<int> rects; // the top-left corner of each rectfill, x then y
+struct Blit {
+    int x, y, w, h;
+    bool whole; // what it covered held the frame's blocks
+};
+std::vector<Blit> blits;
 
 const GFX_VTABLE *memory_vtable;
+const int *wanted; // each picture pixel's colour index, column by column
+Factors blit_scale;
 
-void record_rectfill(BITMAP *bmp, int x1, int y1, int x2, int y2, int colour)
+void record_blit(BITMAP *src, BITMAP *dst, int sx, int sy, int dx, int dy, int w, int h)
 {
-    rects.push_back(x1);
-    rects.push_back(y1);
-    memory_vtable->rectfill(bmp, x1, y1, x2, y2, colour);
+    memory_vtable->blit_from_memory(src, dst, sx, sy, dx, dy, w, h);
+    bool whole = true;
+    for (int y = dy; y < dy + h; y++)
+        for (int px = dx; px < dx + w; px++)
+            whole = whole &&
+                    getpixel(dst, px, y) == grey_of(wanted[(px / blit_scale.kx) * scrh + y / blit_scale.ky]);
+    blits.push_back({dx, dy, w, h, whole});
 }
 
 class ScaledFrame : public ::testing::TestWithParam<int> {
@@ -88,22 +98,43 @@ TEST_P(ScaledFrame, EveryBlockOneGreyThroughTheRowWrites)
     }
 }
 
-TEST_P(ScaledFrame, InViewBlockByBlockColumnByColumn)
+// An 8K screen's factors, past the largest --scale: the scaled row is as
+// wide as the page.
+TEST_P(ScaledFrame, FactorsOfAnEightKScreen)
+{
+    for (const Factors k : {Factors{21, 21}, Factors{17, 20}}) {
+        SCOPED_TRACE(testing::Message() << k.kx << "x" << k.ky);
+        BITMAP *page = create_bitmap(scrw * k.kx, scrh * k.ky);
+        ASSERT_NE(page, nullptr);
+        draw_scaled_frame(page, k);
+        expect_blocks(page, k);
+        destroy_bitmap(page);
+    }
+}
+
+TEST_P(ScaledFrame, InViewOneBlitAColumnFromTheLeft)
 {
     const Factors k = {4, 5};
     BITMAP *page = create_bitmap(scrw * k.kx, scrh * k.ky);
     ASSERT_NE(page, nullptr);
+    clear_to_color(page, makecol(255, 0, 255));
     GFX_VTABLE vtable = *page->vtable;
     memory_vtable = page->vtable;
-    vtable.rectfill = record_rectfill;
+    vtable.blit_from_memory = vtable.blit_to_memory = vtable.blit_to_self = record_blit;
     page->vtable = &vtable;
-    rects.clear();
+    wanted = want;
+    blit_scale = k;
+    blits.clear();
     draw_scaled_frame_in_view(page, k);
     page->vtable = const_cast<GFX_VTABLE *>(memory_vtable);
-    ASSERT_EQ(rects.size(), size_t(2 * scrw * scrh));
-    for (int i = 0; i < scrw * scrh; i++) {
-        ASSERT_EQ(rects[size_t(2 * i)], (i / scrh) * k.kx) << i;
-        ASSERT_EQ(rects[size_t(2 * i + 1)], (i % scrh) * k.ky) << i;
+    ASSERT_EQ(blits.size(), size_t(scrw)) << "one blit a column";
+    for (int rx = 0; rx < scrw; rx++) {
+        const Blit &b = blits[size_t(rx)];
+        EXPECT_EQ(b.x, rx * k.kx) << rx;
+        EXPECT_EQ(b.y, 0) << rx;
+        EXPECT_EQ(b.w, k.kx) << rx;
+        EXPECT_EQ(b.h, scrh * k.ky) << rx;
+        EXPECT_TRUE(b.whole) << "column " << rx << " was not the frame's as it landed";
     }
     expect_blocks(page, k);
     destroy_bitmap(page);

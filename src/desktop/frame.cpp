@@ -10,6 +10,7 @@
 #include "render.h"
 #include "scaled.h"
 #include "signals.h"
+#include "staging.h"
 #include "suspend.h"
 #include "waves.h"
 
@@ -26,30 +27,48 @@ static void reset_keys()
 
 static int16_t hts[scrw * scrh]; // the frame's sums, column by column
 
+// A pixel keeps the low 8 bits of its colour index, as with putpixel.
+static uint8_t index_at(int rx, int ry)
+{
+    return static_cast<uint8_t>(colour_index(hts[rx * scrh + ry]));
+}
+
+// Each column into a memory bitmap, then blitted into the page on screen:
+// the picture builds up column by column from the left, in 320 updates of
+// the X image and puts on the window instead of 64,000.
 void draw_frame_in_view(BITMAP *page)
 {
     render_fast(hts);
-    for (int rx = 0; rx < scrw; rx++)
+    BITMAP *column = column_bitmap(8, 1, scrh);
+    for (int rx = 0; rx < scrw; rx++) {
         for (int ry = 0; ry < scrh; ry++)
-            putpixel(page, rx, ry, colour_index(hts[rx * scrh + ry]));
+            column->line[ry][0] = index_at(rx, ry);
+        blit(column, page, 0, 0, rx, 0, 1, scrh);
+    }
 }
 
-// Allegro's putpixel takes its lock and updates the X image one pixel at
-// a time, which costs far more than the sums; a page out of view can take
-// the frame row by row instead. Only writes through Allegro's calls reach
-// the X image (a store through page->line[] stays black on X11), and the
-// last row reaches it only at bmp_unwrite_line. A pixel keeps the low 8
-// bits of its colour index, as with putpixel.
+// A page out of view takes the frame row by row through Allegro's row
+// writes (one update of the X image a row, when the next row is asked
+// for; the last at bmp_unwrite_line). Only writes through Allegro's calls
+// reach the X image: a store through page->line[] stays black on X11. One
+// blit of a memory bitmap instead (one update for the frame) measured no
+// cheaper here: it copies the frame once more.
 void draw_frame(BITMAP *page)
 {
     render_fast(hts);
     for (int ry = 0; ry < scrh; ry++) {
         const uintptr_t row = bmp_write_line(page, ry);
         for (int rx = 0; rx < scrw; rx++)
-            bmp_write8(row + static_cast<uintptr_t>(rx),
-                       static_cast<uint8_t>(colour_index(hts[rx * scrh + ry])));
+            bmp_write8(row + static_cast<uintptr_t>(rx), index_at(rx, ry));
     }
     bmp_unwrite_line(page);
+}
+
+bool first_frame_bitmap_ready(bool scaled, Factors k, int depth)
+{
+    if (scaled)
+        return column_bitmap(depth, k.kx, scrh * k.ky) != nullptr;
+    return column_bitmap(8, 1, scrh) != nullptr;
 }
 
 bool mode_lost;
@@ -87,7 +106,7 @@ void frame_loop()
             p = p ? 0 : 1;
         const bool switching = switch_asked();
         reset_keys();
-        if (switching && !switch_presentation()) {
+        if (switching ? !switch_presentation() : !follow_screen_change()) {
             mode_lost = true;
             break;
         }

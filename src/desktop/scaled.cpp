@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "picture.h"
 #include "render.h"
+#include "staging.h"
+#include "widen.h"
 #include "waves.h"
 
 static int greys[256]; // the screen's value for each colour index
@@ -38,30 +41,42 @@ static int grey_at(int rx, int ry)
     return grey_of(colour_index(hts[rx * scrh + ry]));
 }
 
-// Each block through Allegro's rectfill, which updates the window as it
-// goes, so the first frame shows column by column as it is drawn.
+// Each column's blocks through Allegro's rectfill into a memory bitmap,
+// then blitted into the page on screen: the first frame shows column by
+// column as it is drawn, in 320 updates of the window instead of 64,000.
 void draw_scaled_frame_in_view(BITMAP *page, Factors k)
 {
     render_fast(hts);
-    for (int rx = 0; rx < scrw; rx++)
+    BITMAP *column = column_bitmap(bitmap_color_depth(page), k.kx, scrh * k.ky);
+    for (int rx = 0; rx < scrw; rx++) {
         for (int ry = 0; ry < scrh; ry++)
-            rectfill(page, rx * k.kx, ry * k.ky, rx * k.kx + k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));
+            rectfill(column, 0, ry * k.ky, k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));
+        blit(column, page, 0, 0, rx * k.kx, 0, k.kx, scrh * k.ky);
+    }
 }
 
-static uint8_t row[scrw * largest_scale * 4]; // one scaled row, in the screen's pixel format
+// One scaled row, in the screen's pixel format, with the widening's slack:
+// as long as the page is wide, which the factor chosen for the screen
+// decides (21 on an 8K screen), so it is sized for each frame's page, never
+// for a largest factor. Held as 32-bit pixels, the widest format.
+static std::vector<uint32_t> row;
 
 // One picture row, each pixel kx times, in the page's format (1 to 4 bytes
-// a pixel; three as Allegro stores them on a little-endian machine). Returns
-// its length in bytes.
+// a pixel; three as Allegro stores them on a little-endian machine), each
+// grey looked up once. Returns its length in bytes.
 static size_t scaled_row(int ry, Factors k, int bytes)
 {
-    uint8_t *at = row;
-    for (int rx = 0; rx < scrw; rx++) {
-        const uint32_t v = static_cast<uint32_t>(grey_at(rx, ry));
+    uint32_t greys_of_row[scrw];
+    for (int rx = 0; rx < scrw; rx++)
+        greys_of_row[rx] = static_cast<uint32_t>(grey_at(rx, ry));
+    if (bytes == 4) {
+        widen_row(greys_of_row, scrw, k.kx, row.data());
+        return static_cast<size_t>(scrw * k.kx) * 4;
+    }
+    auto *at = reinterpret_cast<uint8_t *>(row.data());
+    for (const uint32_t v : greys_of_row) {
         for (int i = 0; i < k.kx; i++, at += bytes) {
-            if (bytes == 4) {
-                memcpy(at, &v, 4);
-            } else if (bytes == 2) {
+            if (bytes == 2) {
                 const uint16_t v16 = static_cast<uint16_t>(v);
                 memcpy(at, &v16, 2);
             } else {
@@ -70,7 +85,7 @@ static size_t scaled_row(int ry, Factors k, int bytes)
             }
         }
     }
-    return static_cast<size_t>(at - row);
+    return static_cast<size_t>(at - reinterpret_cast<uint8_t *>(row.data()));
 }
 
 // Each scaled row is made once and copied into its ky screen rows through
@@ -79,11 +94,12 @@ void draw_scaled_frame(BITMAP *page, Factors k)
 {
     render_fast(hts);
     const int bytes = (bitmap_color_depth(page) + 7) / 8;
+    row.resize(static_cast<size_t>(scrw) * static_cast<size_t>(k.kx) + widen_slack);
     for (int ry = 0; ry < scrh; ry++) {
         const size_t n = scaled_row(ry, k, bytes);
         for (int j = 0; j < k.ky; j++)
             // NOLINTNEXTLINE(performance-no-int-to-ptr): Allegro gives the row's address as an integer
-            memcpy(reinterpret_cast<void *>(bmp_write_line(page, ry * k.ky + j)), row, n);
+            memcpy(reinterpret_cast<void *>(bmp_write_line(page, ry * k.ky + j)), row.data(), n);
     }
     bmp_unwrite_line(page);
 }

@@ -5,17 +5,23 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <xalleg.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "allegro_config.h"
+#include "frame.h"
 #include "fullscreen.h"
 #include "grabs.h"
+#include "monitors.h"
 #include "options.h"
 #include "picture.h"
+#include "placement.h"
 #include "refresh.h"
 #include "scaled.h"
+#include "screen_change.h"
 #include "waves.h"
 #include "xserver.h"
 
@@ -34,6 +40,8 @@ static XServerFacts server;  // what the X server offers, asked once
 static Presentation showing; // full screen or window, as now on the screen
 static bool driver_named;    // Allegro's configuration names the driver
 static bool wm_fullscreen;   // the window manager was asked to hold the window full screen
+static Area monitor;         // the monitor the scaled picture is on
+static bool monitor_chosen;  // once, when the picture first opens
 
 static timespec refresh_origin; // the refresh grid's first tick
 
@@ -160,11 +168,47 @@ static bool set_own_mode(Presentation presentation, bool chosen)
     return true;
 }
 
-static int set_scaled_size(int driver, int w, int h, Presentation presentation)
+// Where no whole-number blocks come nearer 4:3 than square ones, the
+// square ones are shown, and said so once.
+static void say_if_square(Factors k)
 {
-    picture_scale = picture_factors(w, h, presentation, asked.aspect, asked.scale);
-    const int kx = picture_scale.kx, ky = picture_scale.ky;
-    return set_gfx_mode(driver, scrw * kx, scrh * ky, 0, 2 * scrh * ky);
+    static bool said;
+    if (asked.aspect != Aspect::four_three || k.kx != k.ky || said)
+        return;
+    said = true;
+    fflush(stdout);
+    fputs("ripples: no whole-number blocks here come nearer 4:3 than square ones; showing square pixels\n",
+          stderr);
+}
+
+// The factors fit the monitor (full screen) or its work area (window); the
+// window is placed in the middle of the same (a window larger than it, of a
+// --scale too large, shows the picture's middle there); a full-screen
+// window at the monitor's corner, for the window manager to hold it full
+// screen there.
+static int set_scaled_size(int driver, Presentation presentation)
+{
+    const Area room = presentation == Presentation::window ? work_area_on(monitor) : monitor;
+    picture_scale = picture_factors(room.w, room.h, presentation, asked.aspect, asked.scale);
+    say_if_square(picture_scale);
+    const int w = scrw * picture_scale.kx, h = scrh * picture_scale.ky;
+    if (presentation == Presentation::window)
+        place_next_window(room.x + (room.w - w) / 2, room.y + (room.h - h) / 2, false,
+                          w >= room.w || h >= room.h);
+    else
+        place_next_window(monitor.x, monitor.y, true, false);
+    return set_gfx_mode(driver, w, h, 0, 2 * h);
+}
+
+// Allegro's own full-screen window covers the whole X screen, black, with
+// the picture in its middle: moved to the middle of the monitor.
+static void centre_on_monitor()
+{
+    XLOCK();
+    if (_xwin.fs_window != None)
+        XMoveWindow(_xwin.display, _xwin.window, monitor.x + (monitor.w - _xwin.window_width) / 2,
+                    monitor.y + (monitor.h - _xwin.window_height) / 2);
+    XUNLOCK();
 }
 
 static void say_window_instead(const char *why)
@@ -182,10 +226,14 @@ static void say_window_instead(const char *why)
 static bool set_scaled_mode(Presentation presentation)
 {
     int w = 0, h = 0;
-    if (get_desktop_resolution(&w, &h) != 0) {
+    if (get_desktop_resolution(&w, &h) != 0) { // no X display: nothing to ask about monitors
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "the desktop's resolution is unknown");
         return false;
     }
+    watch_screen_changes();
+    const Area window = shown_window();
+    monitor = !monitor_chosen ? choose_monitor() : monitor_at(window.w > 0 ? window : monitor);
+    monitor_chosen = true;
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
     refuse_mode_switch(true);
@@ -202,30 +250,34 @@ static bool set_scaled_mode(Presentation presentation)
             driver = GFX_XWINDOWS_FULLSCREEN;
         }
     }
+    if ((wm_fullscreen || ask_wm) && screen != nullptr)
+        withdraw_window();
     if (wm_fullscreen && !ask_wm)
         unmark_fullscreen();
     wm_fullscreen = false;
     if (ask_wm)
         mark_fullscreen();
-    if (set_scaled_size(driver, w, h, presentation) != 0)
+    if (set_scaled_size(driver, presentation) != 0)
         return false;
     // A configured driver that makes a window gets a window's size.
     if (driver_named && presentation == Presentation::fullscreen && is_windowed_mode()) {
         presentation = Presentation::window;
-        if (set_scaled_size(driver, w, h, presentation) != 0)
+        if (set_scaled_size(driver, presentation) != 0)
             return false;
     }
     wm_fullscreen = ask_wm;
-    if (ask_wm && !fullscreen_granted()) {
+    if (ask_wm && !fullscreen_granted(monitor.w, monitor.h)) {
         say_window_instead("the window manager gave no full screen");
         unmark_fullscreen();
         wm_fullscreen = false;
         presentation = Presentation::window;
-        if (set_scaled_size(GFX_XWINDOWS, w, h, presentation) != 0)
+        if (set_scaled_size(GFX_XWINDOWS, presentation) != 0)
             return false;
     }
     showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
+    centre_on_monitor();
     settle_picture_place();
+    remember_layout();
     return true;
 }
 
@@ -241,6 +293,10 @@ static bool make_pages()
     page2 = create_sub_bitmap(screen, 0, SCREEN_H, SCREEN_W, SCREEN_H);
     if (page1 == nullptr || page2 == nullptr)
         return false;
+    if (!first_frame_bitmap_ready(scaled_picture, picture_scale, bitmap_color_depth(screen))) {
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "no memory for the frame's bitmaps");
+        return false;
+    }
     active_page = page1;
     set_close_button_callback(on_close_button);
     return true;
@@ -295,6 +351,20 @@ bool switch_presentation()
     drop_pages();
     const bool set = scaled_picture ? set_scaled_mode(other) : set_own_mode(other, true);
     if (!set || !make_pages())
+        return false;
+    active_page = page2;
+    return true;
+}
+
+// The same presentation fitted again to the monitor it is on, or to
+// another where that one is gone; the next frame is shown whole, as after
+// a switch.
+bool follow_screen_change()
+{
+    if (!scaled_picture || !screen_changed())
+        return true;
+    drop_pages();
+    if (!set_scaled_mode(showing) || !make_pages())
         return false;
     active_page = page2;
     return true;

@@ -24,6 +24,9 @@ void grey_ramp(RGB *pal);                    // the grey ramp as Allegro's palet
 void choose_display(const Options &options); // what the command line asked for the screen
 bool display_setup();                        // false when no mode could be set: then no pages exist
 bool switch_presentation(); // full screen to window or back, pages anew; false when no mode could be set
-void give_back_display();   // text mode, no pages: the full screen's mode, keyboard and pointer let go
-bool retake_display();      // after a stop: the presentation it gave back; false when no mode could be set
+// After a new resolution or new monitors: the picture fitted again; false
+// when no mode could be set.
+bool follow_screen_change();
+void give_back_display(); // text mode, no pages: the full screen's mode, keyboard and pointer let go
+bool retake_display();    // after a stop: the presentation it gave back; false when no mode could be set
 void flip_pages();

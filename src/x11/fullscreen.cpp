@@ -7,10 +7,13 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <ctime>
 
 #include "replacements.h"
+#include "screen_change.h"
 #include "signals.h"
 
 static std::atomic<bool> mode_switch_refused;
@@ -125,20 +128,29 @@ void mark_fullscreen()
     XUNLOCK();
 }
 
+// The monitor a full screen was granted on, while it is held; a window
+// manager may leave a window larger than its monitor (openbox, with a
+// --scale too large) at the monitor's corner, where the middle of the
+// window is not what is seen.
+static std::atomic<int> held_w{INT_MAX}, held_h{INT_MAX};
+
 static void centre_picture(int w, int h)
 {
+    w = std::min<int>(w, held_w);
+    h = std::min<int>(h, held_h);
     XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
 }
 
-// Once it does, the picture goes to its middle here, whichever of this and
-// the event handler sees the new size first.
-static bool covers_screen()
+// A window manager holds a full-screen window on one monitor (the one it
+// is on), so a window covering its monitor is full screen. Once it does,
+// the picture goes to its middle here, whichever of this and the event
+// handler sees the new size first.
+static bool covers_monitor(int monitor_w, int monitor_h)
 {
     XWindowAttributes a;
     if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         return false;
-    const bool covers = a.width >= DisplayWidth(_xwin.display, _xwin.screen) &&
-                        a.height >= DisplayHeight(_xwin.display, _xwin.screen) &&
+    const bool covers = a.width >= monitor_w && a.height >= monitor_h &&
                         lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
     if (covers)
         centre_picture(a.width, a.height);
@@ -147,8 +159,10 @@ static bool covers_screen()
 
 static const long grant_wait_ns = 3000000000L; // a window manager answers in milliseconds
 
-bool fullscreen_granted()
+bool fullscreen_granted(int monitor_w, int monitor_h)
 {
+    held_w = monitor_w;
+    held_h = monitor_h;
     // Allegro's window keeps its own size as the least and the most; a
     // window manager may refuse to stretch such a window over the screen.
     XLOCK();
@@ -167,7 +181,7 @@ bool fullscreen_granted()
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         XLOCK();
-        const bool covered = covers_screen();
+        const bool covered = covers_monitor(monitor_w, monitor_h);
         XUNLOCK();
         if (covered)
             return true;
@@ -187,8 +201,36 @@ bool fullscreen_granted()
     }
 }
 
+static bool managed()
+{
+    long state = 0;
+    const Atom wm_state = atom("WM_STATE");
+    return window_longs(_xwin.wm_window, wm_state, wm_state, &state, 1) == 1 && state != WithdrawnState;
+}
+
+static const long withdraw_wait_ns = 500000000L;
+
+void withdraw_window()
+{
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    timespec start, now;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        XLOCK();
+        const bool held = managed();
+        XUNLOCK();
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (!held ||
+            (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > withdraw_wait_ns)
+            return;
+        rest(2);
+    }
+}
+
 void unmark_fullscreen()
 {
+    held_w = INT_MAX;
+    held_h = INT_MAX;
     XLOCK();
     send_state(0);
     XDeleteProperty(_xwin.display, _xwin.wm_window, atom("_NET_WM_STATE"));
@@ -224,6 +266,7 @@ static void centre_then_handle_input()
     XWindowAttributes a;
     if (moved && _xwin.fs_window == None && XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         centre_picture(a.width, a.height);
+    note_screen_changes();
     _xwin_private_handle_input();
 }
 

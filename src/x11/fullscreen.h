@@ -12,11 +12,19 @@ void refuse_mode_switch(bool refused);
 
 // Around set_gfx_mode of Allegro's windowed driver: before it, mark the
 // window full screen for the window manager to see when it is mapped;
-// after it, ask again and wait until the window covers the screen. False
-// when the window manager did not make it so in time.
+// after it, ask again and wait until the window covers the monitor it is
+// on (of that size). False when the window manager did not make it so in
+// time.
 void mark_fullscreen();
-bool fullscreen_granted();
+bool fullscreen_granted(int monitor_w, int monitor_h);
 void unmark_fullscreen(); // back to a plain window, before the next mode is set
+
+// The window taken off the screen (Allegro's text mode), and the window
+// manager's hold on it waited for to end (its WM_STATE gone), at most half
+// a second: a window manager withdrawing a window drops its _NET_WM_STATE,
+// and one told of a new state while the window is shown shows it framed
+// first with the old picture in it. Only black is seen in between.
+void withdraw_window();
 
 // Keep Allegro's picture window in the middle of the window the window
 // manager sizes (the whole screen, or a tile), black around it.

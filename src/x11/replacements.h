@@ -11,7 +11,9 @@
 //   XShmQueryExtension          xserver.cpp         no shared memory where the server cannot read it
 //   XF86VidModeQueryExtension   fullscreen.cpp      no mode switch for the picture scaled to the desktop
 //   XGrabKeyboard, XGrabPointer grabs.cpp           a second's wait while another client holds them
+//   XSetWMNormalHints           placement.cpp       the window's place; a full screen's window stretchable
 //   select                      rest.cpp            longer rests for Allegro's background thread
+//   XSync                       rest.cpp            no round trip on its passes while no event is queued
 //   shmget                      shm.cpp             segments open to their owner alone
 //   shmat                       shm.cpp             segments marked for removal as soon as attached
 //   file_size_ex (liballeg's)   allegro_config.cpp  no configuration file read for ever

@@ -16,10 +16,26 @@
 //    comes about every 10 ms, and a key press or the close button is seen
 //    as soon as before. Only the end of the run waits longer: allegro_exit
 //    waits for the thread's rest to finish, up to 10 ms instead of 1.
+//
+// Each pass of the input handling also starts with XSync, a round trip to
+// the X server, before it reads the events already queued: 100 round trips
+// a second for the program and the server alike, nearly always for none.
+// The program's XSync takes that call too.
+//
+// 4. On the background thread, a call that keeps the queue first flushes
+//    what is buffered and reads every event the server has sent by now
+//    (XEventsQueued with QueuedAfterFlush, which never waits); if that
+//    finds none, the round trip is left out. So the pass reads the same
+//    events as before, less only those the server had not sent yet when
+//    it asked, which the next pass 10 ms later reads. Errors the server
+//    sent reach the error handler as they are read, as before.
+// 5. Where events are queued, on other threads and with discard, XSync is
+//    libX11's, unchanged: the frame loop's flip still waits for the server.
 #include "rest.h"
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <X11/Xlib.h>
 #include <sys/select.h>
 
 #include <cerrno>
@@ -59,4 +75,14 @@ extern "C" int select(int n, fd_set *r, fd_set *w, fd_set *e, timeval *t)
     if (is_background_rest(n, r, w, e, t))
         t->tv_usec = background_rest;
     return real(n, r, w, e, t);
+}
+
+using Sync = int (*)(Display *, Bool);
+
+extern "C" int XSync(Display *dpy, Bool discard)
+{
+    static const Sync real = real_function<Sync>("XSync");
+    if (on_background_thread && !discard && XEventsQueued(dpy, QueuedAfterFlush) == 0)
+        return 1; // flushed and read: the pass has what the server sent
+    return real(dpy, discard);
 }

@@ -1,0 +1,31 @@
+// The monitors of the X screen, and the one the picture goes on.
+#pragma once
+
+struct Area {
+    int x, y; // the top-left corner, on the root window
+    int w, h;
+};
+
+bool operator==(const Area &a, const Area &b);
+
+// The monitor the picture goes on: the one holding the pointer, else the
+// primary, else the first; the whole screen where none is known. From
+// RandR 1.5's monitors, else Xinerama's screens. Takes Allegro's X lock.
+Area choose_monitor();
+
+// After a change of the monitors: the one holding the middle of `was`, else
+// a new choice as above.
+Area monitor_at(Area was);
+
+// Where Allegro's managed window is on the root window while it is shown
+// (a user may have moved it to another monitor); of no size otherwise.
+Area shown_window();
+
+// The part of the window manager's work area (_NET_WORKAREA) on the
+// monitor, or the monitor where there is none or it misses the monitor.
+Area work_area_on(Area monitor);
+
+// Whether the screen's size or its monitors differ from those when
+// remember_layout was last called. Takes Allegro's X lock.
+void remember_layout();
+bool layout_differs();

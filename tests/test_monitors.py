@@ -1,0 +1,345 @@
+"""The scaled picture on the monitor people look at: on one of several
+monitors of an X screen (`xrandr --setmonitor`), the one holding the
+pointer; on a screen whose resolution changes while it runs (Xorg's dummy
+driver, `xrandr -s`), or whose monitor is taken away (`xrandr
+--delmonitor`); on screens up to 8K. Every grab is compared with the
+independent model of the picture."""
+import re
+import unittest
+
+import harness
+from harness import Ripples, StopAtTimeout, Xvfb, still
+from test_desktops import Openbox, XorgDummy, ends_by_esc
+from model import frames_matching
+from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, paused_frame, scaled_picture, sized, \
+    viewable_size, window_named_ripples, xorg_config
+
+
+def full_factor(w, h):
+    return min(w // 320, h // 200)
+
+
+def window_factor(w, h):
+    return max(1, min(9 * w // 3200, 9 * h // 2000))
+
+
+def set_monitors(x, monitors):
+    """The X screen split into these monitors (w, h, x, y), the first one
+    taking the screen's own output."""
+    for i, (w, h, left, top) in enumerate(monitors):
+        done = x.run("xrandr", "--setmonitor", "M%d" % i, "%d/300x%d/200+%d+%d" % (w, h, left, top),
+                     "screen" if i == 0 else "none")
+        assert done.returncode == 0, done.stderr
+    listed = x.run("xrandr", "--listmonitors").stdout
+    assert "Monitors: %d" % len(monitors) in listed, listed
+
+
+def place(x, window):
+    """A window's top-left corner on the root window, and its size."""
+    info = x.run("xwininfo", "-id", window).stdout
+    value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))  # noqa: E731
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
+
+
+def on_monitor(test, x, window, monitor):
+    """The window wholly on the monitor, in the middle of it."""
+    w, h, left, top = monitor
+    wx, wy, ww, wh = place(x, window)
+    test.assertTrue(left <= wx and wx + ww <= left + w and top <= wy and wy + wh <= top + h,
+                    "window %dx%d+%d+%d is not wholly on monitor %dx%d+%d+%d" % (ww, wh, wx, wy, w, h, left, top))
+    # The middle, but for a window manager's frame around it.
+    test.assertLessEqual(abs((wx - left) - (left + w - wx - ww)), 60, "the window is not in the monitor's middle")
+
+
+def full_screen_read(x, monitor):
+    """The root window's picture: the full screen's in the monitor's middle,
+    black everywhere else, the other monitors included."""
+    w, h, left, top = monitor
+    k = full_factor(w, h)
+    dx, dy = centred(w, h, k, k)
+    return lambda: scaled_picture(*grab(x), left + dx, top + dy, k, k)
+
+
+def window_read(x, monitor):
+    """The window's size on the monitor, and how its picture is read."""
+    k = window_factor(monitor[0], monitor[1])
+    size = "%dx%d" % (320 * k, 200 * k)
+    window = viewable_size(x, size)
+    return window, lambda: scaled_picture(*grab(x, window), 0, 0, k, k)
+
+
+SIDE_BY_SIDE = [(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]
+BIG_THEN_SMALL = [(2560, 1440, 0, 0), (1920, 1080, 2560, 0)]
+SMALL_THEN_BIG = [(1920, 1080, 0, 0), (2560, 1440, 1920, 0)]
+STACKED = [(1920, 1080, 0, 0), (1920, 1080, 0, 1080)]
+LAYOUTS = (("two equal side by side", "3840x1080", SIDE_BY_SIDE),
+           ("2560x1440 then 1920x1080", "4480x1440", BIG_THEN_SMALL),
+           ("1920x1080 then 2560x1440", "4480x1440", SMALL_THEN_BIG),
+           ("stacked", "1920x2160", STACKED))
+
+
+class Monitors(unittest.TestCase):
+    """Several monitors on one X screen, with no window manager and under
+    openbox: the full screen on the monitor holding the pointer, at that
+    monitor's factor, in its middle, black elsewhere; Alt+Enter gives the
+    window on the same monitor and back, with the same paused frame."""
+
+    def test_the_monitor_holding_the_pointer(self):
+        guard = StopAtTimeout()
+        cases = [(wm, name, screen, monitors, on) for wm in (None, Openbox) for name, screen, monitors in LAYOUTS
+                 for on in range(len(monitors))]
+        for wm, name, screen, monitors, on in cases:
+            with self.subTest(name, wm=wm.__name__ if wm else "none", pointer_on=on), guard:
+                x = Xvfb(screen + "x24")
+                self.addCleanup(x.stop)
+                set_monitors(x, monitors)
+                if wm:
+                    manager = wm(x)
+                    self.addCleanup(manager.stop)
+                monitor = monitors[on]
+                x.run("xdotool", "mousemove", str(monitor[2] + monitor[0] // 2), str(monitor[3] + monitor[1] // 2))
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=[])
+                self.addCleanup(r.stop)
+                full = full_screen_read(x, monitor)
+                shown = paused_frame(self, r, full, lambda: harness.press(x, "p"))
+                harness.press(x, "alt+Return")
+                window, in_window = window_read(x, monitor)
+                on_monitor(self, x, window, monitor)
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")  # still on the monitor
+                harness.same_picture(still(in_window), shown, "the window shows another frame")
+                harness.press(x, "alt+Return")
+                harness.same_picture(still(full), shown, "the full screen again shows another frame")
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                r.stop()
+                if wm:
+                    manager.stop()
+                x.stop()
+
+    def test_a_window_moved_goes_full_screen_where_it_is(self):
+        """--window on the left monitor, moved by the user to the right one:
+        Alt+Enter gives the full screen on the right one."""
+        guard = StopAtTimeout()
+        for wm in (None, Openbox):
+            with self.subTest(wm=wm.__name__ if wm else "none"), guard:
+                x = Xvfb("4480x1440x24")
+                self.addCleanup(x.stop)
+                monitors = SMALL_THEN_BIG
+                set_monitors(x, monitors)
+                if wm:
+                    manager = wm(x)
+                    self.addCleanup(manager.stop)
+                x.run("xdotool", "mousemove", "900", "500")
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"])
+                self.addCleanup(r.stop)
+                window, _ = window_read(x, monitors[0])
+                x.run("xdotool", "windowmove", window, "2400", "200")
+                harness.wait_until(lambda: place(x, window)[0] >= 1920, 10, "the window was not moved")
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                harness.press(x, "alt+Return")
+                shown = harness.drawn(full_screen_read(x, monitors[1]))
+                self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the picture is no frame")
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                r.stop()
+                if wm:
+                    manager.stop()
+                x.stop()
+
+    def test_a_monitor_taken_away_moves_the_picture(self):
+        """The picture on the right-hand monitor, which is deleted: it moves
+        to the one left, refitted, with the same paused frame."""
+        guard = StopAtTimeout()
+        for args in ([], ["--window"]):
+            with self.subTest(args=args), guard:
+                x = Xvfb("4480x1440x24")
+                self.addCleanup(x.stop)
+                monitors = SMALL_THEN_BIG
+                set_monitors(x, monitors)
+                x.run("xdotool", "mousemove", "3000", "700")
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+                reads = []
+                for monitor in (monitors[1], monitors[0]):
+                    if args:
+                        window, read = window_read(x, monitor)
+                        on_monitor(self, x, window, monitor)
+                        x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                    else:
+                        read = full_screen_read(x, monitor)
+                    reads.append(read)
+                    if len(reads) == 1:
+                        shown = paused_frame(self, r, read, lambda: harness.press(x, "p"))
+                        self.assertEqual(x.run("xrandr", "--delmonitor", "M1").returncode, 0)
+                    else:
+                        harness.same_picture(still(read, timeout=5), shown, "not the paused frame on the monitor left")
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                r.stop()
+                x.stop()
+
+
+class TwoOutputs(unittest.TestCase):
+    """mutter with two outputs side by side grants the full screen on one of
+    them: taken as such at once (no wait for a window over both, no window
+    instead), both ways by Alt+Enter, with the same paused frame."""
+
+    def test_full_screen_on_one_output(self):
+        x = compositor(self, lambda: Mutter(1920, 1080, outputs=2))
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+        self.addCleanup(r.stop)
+        shown = window_named_ripples(x)
+        k_full, k_window = full_factor(1920, 1080), window_factor(1920, 1080)
+        full = (1920, 1080) + centred(1920, 1080, k_full, k_full) + (k_full, k_full)
+        window = (320 * k_window, 200 * k_window, 0, 0, k_window, k_window)
+        paused = None
+        for fw, fh, left, top, kx, ky in (full, window, full):
+            if paused is not None:
+                harness.press(x, "alt+Return", shown)
+            sized(x, shown, (fw, fh))
+            read = lambda: scaled_picture(*grab(x, shown), left, top, kx, ky)  # noqa: E731
+            if paused is None:
+                paused = paused_frame(self, r, read, lambda: harness.press(x, "p", shown))
+            else:
+                harness.same_picture(still(read), paused, "not the paused frame at %dx%d" % (fw, fh))
+        self.assertEqual(r.stderr(), "", "the full screen was not taken as granted")
+        ends_by_esc(self, x, r, shown)
+
+
+class ResolutionChange(unittest.TestCase):
+    """Xorg's dummy driver switched by xrandr while the picture is paused,
+    smaller and back: the picture fitted again to the new screen, centred,
+    exact, the same frame, with no window manager and under openbox."""
+
+    def test_refitted_both_ways(self):
+        guard = StopAtTimeout()
+        sizes = [(1920, 1080), (1280, 1024), (1920, 1080)]
+        for wm in (None, Openbox):
+            for args in ([], ["--window"]):
+                with self.subTest(wm=wm.__name__ if wm else "none", args=args), guard:
+                    x = XorgDummy(xorg_config([(1920, 1080), (1280, 1024)]))
+                    self.addCleanup(x.stop)
+                    if wm:
+                        manager = wm(x)
+                        self.addCleanup(manager.stop)
+                    r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                    self.addCleanup(r.stop)
+                    shown = None
+                    for w, h in sizes:
+                        if shown is not None:
+                            done = x.run("xrandr", "-s", "%dx%d" % (w, h))
+                            self.assertEqual(done.returncode, 0, done.stderr)
+                        if args:
+                            window, read = window_read(x, (w, h, 0, 0))
+                            on_monitor(self, x, window, (w, h, 0, 0))
+                            x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                        else:
+                            read = full_screen_read(x, (w, h, 0, 0))
+                            if not wm:  # Allegro's black cover, from Xlib's idea of the screen's size
+                                viewable_size(x, "%dx%d" % (w, h))
+                        if shown is None:
+                            shown = paused_frame(self, r, read, lambda: harness.press(x, "p"))
+                        else:
+                            harness.same_picture(still(read, timeout=5), shown,
+                                                 "not the paused frame at %dx%d" % (w, h))
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual(r.stderr(), "")
+                    r.stop()
+                    if wm:
+                        manager.stop()
+                    x.stop()
+
+
+class LargeScreens(unittest.TestCase):
+    """Screens up to 8K, beyond the largest --scale: exact at the factor that
+    fits, full screen and window, at each factor's edge and just short of
+    it (one column fewer gives the factor below)."""
+
+    def test_up_to_8k(self):
+        guard = StopAtTimeout()
+        cases = [("7680x4320", [], 21), ("7680x4320", ["--window"], 19)]
+        for k in (16, 17, 21):
+            cases += [("%dx%d" % (320 * k, 200 * k), [], k), ("%dx%d" % (320 * k - 1, 200 * k), [], k - 1)]
+        for screen, args, k in cases:
+            with self.subTest(screen=screen, args=args), guard:
+                w, h = map(int, screen.split("x"))
+                self.assertEqual(k, (window_factor if args else full_factor)(w, h))
+                x = Xvfb(screen + "x24")
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+                if args:
+                    window, read = window_read(x, (w, h, 0, 0))
+                    x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                else:
+                    read = full_screen_read(x, (w, h, 0, 0))
+                paused_frame(self, r, read, lambda: harness.press(x, "p"))
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                r.stop()
+                x.stop()
+
+
+class EdgeCases(unittest.TestCase):
+    """What cannot be shown as asked: 4:3 pixels where no whole-number blocks
+    come nearer 4:3 than square ones (said in one line, square blocks shown);
+    a --scale larger than the monitor (the picture's middle in the monitor's
+    middle, with no window manager and under openbox)."""
+
+    def test_square_blocks_said_once(self):
+        x = Xvfb("1366x768x24")
+        self.addCleanup(x.stop)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--aspect", "4:3"])
+        self.addCleanup(r.stop)
+        paused_frame(self, r, full_screen_read(x, (1366, 768, 0, 0)), lambda: harness.press(x, "p"))
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "ripples: no whole-number blocks here come nearer 4:3 than square ones; "
+                                     "showing square pixels\n")
+
+    def test_a_window_the_size_of_the_screen_stays_on_it(self):
+        """A 320x200 screen under openbox: the window of factor 1 has no room
+        for a frame, so it has none, and all of it is on the screen."""
+        x = Xvfb("320x200x24")
+        self.addCleanup(x.stop)
+        manager = Openbox(x)
+        self.addCleanup(manager.stop)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"])
+        self.addCleanup(r.stop)
+        window, _ = window_read(x, (320, 200, 0, 0))
+        x.run("xdotool", "mousemove", "--window", window, "10", "10")
+        paused_frame(self, r, lambda: scaled_picture(*grab(x), 0, 0, 1, 1), lambda: harness.press(x, "p"))
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "")
+
+    def test_too_large_a_scale_shows_the_middle(self):
+        guard = StopAtTimeout()
+        for wm in (None, Openbox):
+            for args in ([], ["--window"]):
+                with self.subTest(wm=wm.__name__ if wm else "none", args=args), guard:
+                    x = Xvfb("1920x1080x24")
+                    self.addCleanup(x.stop)
+                    if wm:
+                        manager = wm(x)
+                        self.addCleanup(manager.stop)
+                    r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--scale", "16"] + args)
+                    self.addCleanup(r.stop)
+                    viewable_size(x, "5120x3200")
+
+                    def middle():
+                        """The picture's own window (inside the managed one, or
+                        Allegro's full-screen one) with its middle in the
+                        screen's, but for a title bar."""
+                        tree = x.run("xwininfo", "-root", "-tree").stdout
+                        at = re.findall(r"5120x3200\S*\s+\+(-?\d+)\+(-?\d+)", tree)
+                        return any(abs(int(wx) + 2560 - 960) <= 1 and 0 <= int(wy) + 1600 - 540 <= 22 for wx, wy in at)
+                    harness.wait_until(middle, 10, "the picture's middle is not in the screen's middle")
+                    self.assertEqual(r.end(), 0)
+                    self.assertEqual(r.stderr(), "")
+                    r.stop()
+                    if wm:
+                        manager.stop()
+                    x.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()
