@@ -1,12 +1,14 @@
 """Runs the real ripples binary as its users meet it: on a private X server,
 keys typed at its window and the window read back, or in a real terminal
 (tmux). Every test module imports its helpers from here, and passes the
-binary it runs explicitly."""
+binary it runs explicitly. `python3 -m harness SUITE` runs a suite as
+CTest does (see run_suites at the end)."""
 import os
 import re
 import select
 import shlex
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -597,3 +599,39 @@ def asked(n):
     """Everything the dialogue writes when it asks for n waves."""
     return COUNT_PROMPT + "".join("Enter some information about wave number : %d\n" % (i + 1) + "".join(WAVE_PROMPTS)
                                   for i in range(n))
+
+
+# The exit status of a suite that passed with tests skipped: CTest's
+# SKIP_RETURN_CODE for every Python suite (tests/CMakeLists.txt).
+SKIPPED = 77
+
+# A case that does not apply to the build under test (the sanitizers'
+# build, a program run under an emulator) is skipped with this mark: unlike
+# what the machine lacks, it does not make the suite's run count as skipped.
+NOT_FOR_THIS_BUILD = "not for this build: "
+
+
+def not_for_this_build(test, why):
+    test.skipTest(NOT_FOR_THIS_BUILD + why)
+
+
+def run_suites(names):
+    """Runs test modules (or tests in them) as `python3 -m unittest -v`
+    does. A run that passed but skipped tests (a compositor, Xorg's dummy
+    driver, unshare or a browser that cannot run here) ends with SKIPPED
+    and names each skip and its reason last, so that CTest reports it as
+    skipped, not passed; cases that do not apply to the build under test
+    (`not_for_this_build`) are named but do not count. Cases skipped after
+    an earlier one timed out only follow a failure, and a failure ends
+    with 1."""
+    result = unittest.main(module=None, argv=["harness"] + names, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        return 1
+    for test, reason in result.skipped:
+        print("skipped: %s: %s" % (test.id(), reason))
+    missing = [reason for _, reason in result.skipped if not reason.startswith(NOT_FOR_THIS_BUILD)]
+    return SKIPPED if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(run_suites(sys.argv[1:]))

@@ -212,10 +212,10 @@ class XorgDummy:
         self.dir.cleanup()
 
 
-def ends_by_esc(test, x, r, window):
+def ends_by_esc(test, x, r, window, said=""):
     """Esc sent to the window, again until the run ends, ends it with status
-    0 and nothing said. A press refused because the window has gone with
-    the program is no fault if the program ends."""
+    0, having said only `said`. A press refused because the window has gone
+    with the program is no fault if the program ends."""
     def ended():
         try:
             harness.press(x, "Escape", window)
@@ -224,7 +224,7 @@ def ends_by_esc(test, x, r, window):
         return r.proc.poll() is not None
     wait_until(ended, 20, "Esc sent to the window did not end ripples", every=0.2)
     test.assertEqual(r.wait(timeout=5), 0)
-    test.assertEqual(r.stderr(), "")
+    test.assertEqual(r.stderr(), said)
 
 
 def client_windows(x):
@@ -308,6 +308,10 @@ class Wayland(unittest.TestCase):
 UNKNOWN_DRIVER = "ripples: the Allegro configuration names an unknown graphics driver 'XWNI' (gfx_card); ignored\n"
 
 
+# Three entries Allegro would take a driver from, none it knows: one line.
+THREE_TYPOS = "[graphics]\ngfx_card = XWNI\ngfx_cardw = XWFZ\ngfx_card_320x200x8 = QQQQ\n"
+
+
 class DriverChoice(unittest.TestCase):
     """The plain window only under Xwayland and only while no configuration
     names a driver Allegro has; the full screen's window is
@@ -319,7 +323,8 @@ class DriverChoice(unittest.TestCase):
                  ("Xwayland, gfx_card = XWNI", Weston, typo, False, UNKNOWN_DRIVER),
                  ("Xvfb, no configuration", Xvfb, None, True, ""),
                  ("Xvfb, gfx_card = XWIN", Xvfb, PLAIN_WINDOW, False, ""),
-                 ("Xvfb, gfx_card = XWNI", Xvfb, typo, True, UNKNOWN_DRIVER))
+                 ("Xvfb, gfx_card = XWNI", Xvfb, typo, True, UNKNOWN_DRIVER),
+                 ("Xvfb, three unknown names", Xvfb, THREE_TYPOS, True, UNKNOWN_DRIVER))
         guard = StopAtTimeout()
         for name, server, config, full_screen, said in cases:
             with self.subTest(name), guard:
@@ -364,6 +369,12 @@ class WindowManager(unittest.TestCase):
                 self.assertEqual(r.stderr(), "")
 
 
+# The one line, naming the X error and the request it met (which request
+# depends on where in a frame the window goes).
+WINDOW_DESTROYED = (r"\Aripples: the window was destroyed by another program "
+                    r"\(X error Bad(Window|Drawable) \([^()]*\) in [^()\n]+\)\n\Z")
+
+
 class DestroyedWindow(unittest.TestCase):
     """Another client destroys the window (xdotool windowclose)."""
 
@@ -377,9 +388,7 @@ class DestroyedWindow(unittest.TestCase):
                 r.drawn_grey()
                 r.x.run("xdotool", "windowclose", r.window)
                 self.assertEqual(r.wait(timeout=10), 1)
-                err = r.stderr()
-                self.assertTrue(one_line(err), repr(err))
-                self.assertIn("window", err)
+                self.assertRegex(r.stderr(), WINDOW_DESTROYED)
 
 
 class FullScreenOnXorg(unittest.TestCase):

@@ -2,11 +2,13 @@
 from ordinary answers to inputs far outside the prompted ranges: the exact
 bytes it writes, the picture it then shows, and its exit status after Esc."""
 import math
+import subprocess
 import unittest
 
 import harness
-from harness import Ripples, asked
+from harness import Ripples, Xvfb, asked, wait_for_end, wait_until_reading_standard_input
 from model import RAMP_GREYS, Wave, frames_matching, shown_grey
+from test_robustness import ENDING_SIGNALS
 
 CAP = "ripples: at most 15 waves can be shown; asking for 15\n"
 EXAMPLE = (50, 5, 2, 160, 100)
@@ -111,6 +113,30 @@ class DialogueThroughThePipe(unittest.TestCase):
         self.assertEqual(r.wait(timeout=10), 1)
         self.assertEqual(r.stdout(), "")
         self.assertEqual(r.stderr(), "ripples: no display could be opened (is DISPLAY set?)\n")
+
+
+class SignalWhileAsking(unittest.TestCase):
+    """Each signal that ends the run, sent while the dialogue waits for an
+    answer: the notice names it, with both digits of its number."""
+
+    def test_notice_and_end_by_each_signal(self):
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        guard = harness.StopAtTimeout()
+        for sig in ENDING_SIGNALS:
+            with self.subTest(sig.name), guard:
+                proc = subprocess.Popen(harness.command(harness.BINARY), stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=x.env)
+                self.addCleanup(harness.stop_process, proc)
+                self.addCleanup(proc.stdin.close)
+                self.addCleanup(proc.stderr.close)
+                proc.stdin.write(b"2\n50\n")
+                proc.stdin.flush()
+                wait_until_reading_standard_input(proc.pid, harness.BINARY)
+                proc.send_signal(sig)
+                self.assertEqual(wait_for_end(proc, timeout=20), -sig)
+                self.assertEqual(harness.program_stderr(proc.stderr.read().decode("latin-1")),
+                                 "Shutting down Allegro due to signal #%d\n" % sig)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,9 @@ import tempfile
 import unittest
 
 import harness
+from model import Wave, frames_matching
+
+WAVES = [Wave(50, 5, 2, 160, 100)]
 
 BUILD = os.environ.get("RIPPLES_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "build"))
 
@@ -24,10 +27,12 @@ class Install(unittest.TestCase):
                 self.assertIn(heading, text)
             self.assertIn('echo "1 50 5 2 160 100" | ripples', text)
 
-            r = harness.Ripples(os.path.join(prefix, "games", "ripples"), "1 50 5 2 160 100")
+            r = harness.Ripples(os.path.join(prefix, "games", "ripples"), "1\n" + WAVES[0].answers())
             self.addCleanup(r.stop)
             r.wait_for_window()
-            harness.wait_until(lambda: len(set(r.grey())) > 1, 5, "the rings are never drawn")
+            r.drawn_grey()
+            shown = r.paused_grey()
+            self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
             self.assertEqual(r.end(), 0)
 
 

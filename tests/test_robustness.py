@@ -470,7 +470,20 @@ class SilentServer(unittest.TestCase):
         server.settimeout(20)
         accepted = []
         self.addCleanup(lambda: [c.close() for c, _ in accepted])
-        return ":%d" % number, lambda: accepted.append(server.accept())
+
+        def connected():
+            """Until the program has sent its set-up request: from then on
+            it waits for the answer. Returns the time it was seen."""
+            accepted.append(server.accept())
+            conn = accepted[-1][0]
+            conn.settimeout(20)
+            got = b""
+            while len(got) < 12:  # the request's fixed part
+                more = conn.recv(12 - len(got))
+                self.assertTrue(more, "ripples closed the connection before its set-up request")
+                got += more
+            return time.monotonic()
+        return ":%d" % number, connected
 
     def start(self, display):
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", env={"DISPLAY": display})
@@ -480,8 +493,11 @@ class SilentServer(unittest.TestCase):
     def test_ends_after_the_deadline_with_one_line(self):
         display, connected = self.listen()
         r = self.start(display)
-        connected()
+        asked = connected()
         self.assertEqual(r.wait(timeout=30), 1)
+        waited = time.monotonic() - asked
+        # Ten seconds from the connection: a slow server is given that long.
+        self.assertTrue(9.5 < waited < 12, "gave up after %.1f s, not 10" % waited)
         self.assertEqual(r.stderr(), "ripples: the X display %s does not answer\n" % display)
         self.assertEqual(r.stdout(), "")
 
@@ -489,7 +505,6 @@ class SilentServer(unittest.TestCase):
         display, connected = self.listen()
         r = self.start(display)
         connected()
-        time.sleep(0.5)  # into the wait for the answer
         r.proc.send_signal(signal.SIGINT)
         self.assertEqual(r.wait(timeout=20), -signal.SIGINT)
         self.assertEqual(r.stderr(), "Shutting down Allegro due to signal #2\n")
@@ -761,7 +776,7 @@ class SegmentWindow(unittest.TestCase):
     def test_killed_while_the_server_is_paused(self):
         from test_desktops import children  # test_desktops imports this module
         if harness.EMULATOR:
-            self.skipTest("strace would hold back the emulator's calls, not the program's")
+            harness.not_for_this_build(self, "strace would hold back the emulator's calls, not the program's")
         guard = harness.StopAtTimeout()
         for nth, name in ((1, "the probe's segment"), (2, "the picture's segment")):
             with self.subTest(name), guard:
@@ -870,7 +885,7 @@ class ScarceMemory(unittest.TestCase):
 
     def test_each_limit_ends_with_one_line_or_runs(self):
         if sanitized(harness.BINARY):
-            self.skipTest("AddressSanitizer's build needs an unlimited address space")
+            harness.not_for_this_build(self, "AddressSanitizer's build needs an unlimited address space")
         x = Xvfb()
         self.addCleanup(x.stop)
         ends = {}
@@ -898,7 +913,7 @@ class ScarceMemory(unittest.TestCase):
 
     def test_stack_limits(self):
         if sanitized(harness.BINARY):
-            self.skipTest("AddressSanitizer's frames need several times the stack")
+            harness.not_for_this_build(self, "AddressSanitizer's frames need several times the stack")
         x = Xvfb()
         self.addCleanup(x.stop)
         cases = (

@@ -18,12 +18,18 @@ import unittest
 import harness
 from harness import Ripples, Xvfb, drawn, settled, still, wait_until
 from model import Wave, frames_matching
+from fake_wm import FakeWindowManager
 from test_desktops import Openbox, Weston, XorgDummy, children, ends_by_esc, needs, stop_process
 from grab_keyboard import keyboard_free
 from wm_close import close_window
 
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
 ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
+
+# Every case of the suite waits out its deadlines where P or the keys do
+# nothing: once one case has timed out, every case after it, in any table,
+# is given up, and the suite fails within a minute.
+GIVE_UP = harness.StopAtTimeout()
 
 
 def modeline(w, h):
@@ -195,7 +201,7 @@ class FullScreen(unittest.TestCase):
              4, 4),
         )
         for name, server, args, kx, ky in cases:
-            with self.subTest(name):
+            with self.subTest(name), GIVE_UP:
                 x = server()
                 self.addCleanup(x.stop)
                 self.run_case(x, args, kx, ky)
@@ -207,7 +213,7 @@ class FullScreen(unittest.TestCase):
         screen; SIGCONT brings back the full screen it stopped in (also one
         reached by Alt+Enter from a window) at the same paused frame."""
         for args, switched in (([], False), (["--window"], True)):
-            with self.subTest(args=args):
+            with self.subTest(args=args), GIVE_UP:
                 x = Xvfb("1920x1080x24")
                 self.addCleanup(x.stop)
                 # A group of its own: a stop of an orphaned group is dropped.
@@ -234,6 +240,30 @@ class FullScreen(unittest.TestCase):
                 x.stop()
 
 
+class EightBitDesktop(unittest.TestCase):
+    """A desktop of 256 colours: the picture's window has the grey ramp in
+    its own colormap, installed, in either presentation. (A grab of the
+    root window would read it through the root's colormap.)"""
+
+    def test_greys_in_either_presentation(self):
+        cases = (("full screen", [], "1920x1080", 160, 40, 5), ("window", ["--window"], "1280x800", 0, 0, 4))
+        for name, args, size, left, top, k in cases:
+            with self.subTest(name), GIVE_UP:
+                x = Xvfb("1920x1080x8")
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+                window = viewable_size(x, size)
+                wait_until(lambda: "(installed)" in x.run("xwininfo", "-id", window).stdout, 10,
+                           "the window's colormap is not installed")
+                x.run("xdotool", "mousemove", "--window", window, "10", "10")
+                read = lambda: scaled_picture(*grab(x, window), left, top, k, k)  # noqa: E731
+                paused_frame(self, r, read, lambda: harness.press(x, "p"))
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                x.stop()
+
+
 class Window(unittest.TestCase):
     """--window: the largest whole scale inside 90 % of the screen."""
 
@@ -247,7 +277,7 @@ class Window(unittest.TestCase):
             ("640x480", [], 1, 1),
         )
         for screen, args, kx, ky in cases:
-            with self.subTest(screen=screen, args=args):
+            with self.subTest(screen=screen, args=args), GIVE_UP:
                 x = Xvfb(screen + "x24")
                 self.addCleanup(x.stop)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"] + args)
@@ -273,7 +303,7 @@ class Configuration(unittest.TestCase):
     def test_named_driver_at_the_scaled_size(self):
         cases = (("gfx_card = XWIN", "1280x800", 0, 0, 4), ("gfx_card = XWFS", "1600x1000", 160, 40, 5))
         for line, size, left, top, k in cases:
-            with self.subTest(line):
+            with self.subTest(line), GIVE_UP:
                 x = Xvfb("1920x1080x24")
                 self.addCleanup(x.stop)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=[], allegro_config="[graphics]\n%s\n" % line)
@@ -295,7 +325,7 @@ class Switch(unittest.TestCase):
     def test_both_ways_with_the_same_paused_frame(self):
         for wm in (None, Openbox):
             for chord in ("alt+Return", "F11"):
-                with self.subTest(wm=wm.__name__ if wm else "no window manager", key=chord):
+                with self.subTest(wm=wm.__name__ if wm else "no window manager", key=chord), GIVE_UP:
                     x = Xvfb("1920x1080x24")
                     self.addCleanup(x.stop)
                     if wm:
@@ -433,6 +463,10 @@ class Fallback(unittest.TestCase):
     its wait the program says so in one line and shows the window."""
 
     def test_window_and_one_line(self):
+        with GIVE_UP:
+            self.window_and_one_line()
+
+    def window_and_one_line(self):
         x = Xvfb("1920x1080x24")
         self.addCleanup(x.stop)
         claim_ewmh_full_screen(x.display)
@@ -444,6 +478,49 @@ class Fallback(unittest.TestCase):
         paused_frame(self, r, read, lambda: harness.press(x, "p"))
         self.assertEqual(r.end(), 0)
         self.assertEqual(r.stderr(), "ripples: the window manager gave no full screen; showing a window instead\n")
+
+
+class Grant(unittest.TestCase):
+    """The full screen counts as given only where the window manager lists
+    _NET_WM_STATE_FULLSCREEN in the window's state, whatever size it gives
+    the window; and the picture sits in the middle of the size the window
+    has, also one given while the mode was set (tests/fake_wm.py)."""
+
+    def start(self, policy):
+        x = Xvfb("1920x1080x24")
+        self.addCleanup(x.stop)
+        self.addCleanup(FakeWindowManager(x, policy).stop)
+        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+        self.addCleanup(r.stop)
+        return x, r, window_named_ripples(x)
+
+    def test_stretched_without_the_state_is_no_full_screen(self):
+        with GIVE_UP:
+            x, r, window = self.start("no-state")
+            sized(x, window, (1280, 800))
+            x.run("xdotool", "mousemove", "--window", window, "10", "10")
+            read = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
+            paused_frame(self, r, read, lambda: harness.press(x, "p", window))
+            ends_by_esc(self, x, r, window,
+                        "ripples: the window manager gave no full screen; showing a window instead\n")
+
+    def test_granted_while_mapped_and_centred_in_every_size_given(self):
+        with GIVE_UP:
+            x, r, window = self.start("at-map")
+            # full screen; a window the size it last asked for as a full
+            # screen (1600x1000), its 1280x800 picture in the middle; again.
+            full = ((1920, 1080), 160, 40, 5)
+            given_back = ((1600, 1000), 160, 100, 4)
+            paused = None
+            for size, left, top, k in (full, given_back, full, given_back):
+                sized(x, window, size)
+                read = lambda: scaled_picture(*grab(x, window), left, top, k, k)  # noqa: E731
+                if paused is None:
+                    paused = paused_frame(self, r, read, lambda: harness.press(x, "p", window))
+                else:
+                    harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % size)
+                harness.press(x, "alt+Return", window)
+            ends_by_esc(self, x, r, window)
 
 
 class InSession:
@@ -566,7 +643,7 @@ class Compositors(unittest.TestCase):
 
     def test_window_and_full_screen_with_the_keys(self):
         for (name, server, (w, h)), args in [(c, a) for c in COMPOSITORS for a in ([], ["--fullscreen"])]:
-            with self.subTest(name, args=args):
+            with self.subTest(name, args=args), GIVE_UP:
                 x = compositor(self, server)
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
                 self.addCleanup(r.stop)
@@ -590,7 +667,7 @@ class Compositors(unittest.TestCase):
         gives back after the window has its own: the picture must still sit
         in the window's middle."""
         for name, server, (w, h) in COMPOSITORS:
-            with self.subTest(name):
+            with self.subTest(name), GIVE_UP:
                 x = compositor(self, server)
                 k_full, k_window = min(w // 320, h // 200), min(9 * w // 3200, 9 * h // 2000)
                 full = (w, h) + centred(w, h, k_full, k_full) + (k_full, k_full)

@@ -12,6 +12,7 @@ import sys
 import tempfile
 import unittest
 
+import harness
 from browser import StaticServer, png_rgb
 from test_web import FRAME_SETS, MODULES, PAGE_DIR, SCREEN_ANSWERS, address, model_waves
 from web_screen import device_rect, judge, picture_factors
@@ -93,12 +94,7 @@ class Firefox(unittest.TestCase):
                 self.check(states[job["name"]], shots[job["name"]], model_waves(SCREEN_ANSWERS), 9, tall)
 
 
-# CTest's SKIP_RETURN_CODE (tests/CMakeLists.txt): a run that passed with
-# its tests skipped reports them and ends with 77, so it is not counted a pass.
-SKIPPED = 77
-
+# Run as CTest runs every suite (harness.run_suites): a run that passed
+# with its tests skipped ends with 77, so it is not counted a pass.
 if __name__ == "__main__":
-    result = unittest.main(verbosity=2, exit=False).result
-    for test, reason in result.skipped:
-        print("skipped: %s: %s" % (test.id(), reason))
-    sys.exit(1 if not result.wasSuccessful() else SKIPPED if result.skipped else 0)
+    sys.exit(harness.run_suites(["test_web_firefox"]))
