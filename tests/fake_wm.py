@@ -8,9 +8,9 @@ ways, to see how the program judges the answer:
              as the program marked the window full screen beforehand: the
              window has the screen's size and the state during the mode
              set that maps it, and no later event says so. Leaving the
-             full screen, it answers the program's next resize with the
-             last size asked while the window was full screen, as kwin
-             gives back an older size: during the mode set that asks.
+             full screen, it answers the program's next resize with a
+             size of its own, the screen less 320 x 80, as kwin gives
+             back an older size: during the mode set that asks.
 
 Every other request is done as asked. A test starts it with
 FakeWindowManager(x, policy); as a program, `python3 fake_wm.py DISPLAY
@@ -104,7 +104,6 @@ class FakeWM:
         screen = x.XDefaultScreen(self.dpy)
         self.screen_size = (x.XDisplayWidth(self.dpy, screen), x.XDisplayHeight(self.dpy, screen))
         self.state, self.fullscreen = self.atom("_NET_WM_STATE"), self.atom("_NET_WM_STATE_FULLSCREEN")
-        self.asked_in_full_screen = {}  # window: the last size it asked for while full screen
         self.leaving = set()  # windows that left the full screen, not resized since
         x.XSelectInput(self.dpy, self.root, SUBSTRUCTURE_REDIRECT | SUBSTRUCTURE_NOTIFY)
         x.XSync(self.dpy, 0)  # another manager would make this fail
@@ -162,11 +161,12 @@ class FakeWM:
         x, y = (e.x if e.value_mask & CW_X else x), (e.y if e.value_mask & CW_Y else y)
         w, h = (e.width if e.value_mask & CW_WIDTH else w), (e.height if e.value_mask & CW_HEIGHT else h)
         if self.policy == "at-map" and self.marked_fullscreen(e.window):
-            self.asked_in_full_screen[e.window] = (w, h)
             return  # a window held full screen keeps the screen's size
-        if e.window in self.leaving and e.window in self.asked_in_full_screen:
+        if e.window in self.leaving:
             self.leaving.discard(e.window)
-            w, h = self.asked_in_full_screen[e.window]
+            w, h = self.screen_size[0] - 320, self.screen_size[1] - 80
+        # kept on the screen, as managers keep a window
+        x, y = max(0, min(x, self.screen_size[0] - w)), max(0, min(y, self.screen_size[1] - h))
         self.x.XMoveResizeWindow(self.dpy, e.window, x, y, w, h)
 
     def on_state_message(self, e):

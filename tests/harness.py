@@ -283,10 +283,10 @@ class Xvfb:
         stop_process(self.proc)
 
 
-def viewable_window(x):
-    """The id of a viewable 320x200 window on X server x, or None."""
+def viewable_window(x, size=WINDOW_SIZE):
+    """The id of a viewable window of this size ("320x200") on X server x, or None."""
     tree = x.run("xwininfo", "-root", "-tree").stdout
-    for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s%s[+-]" % WINDOW_SIZE, tree, re.M):
+    for m in re.finditer(r"^\s*(0x[0-9a-f]+) .*?\s%s[+-]" % size, tree, re.M):
         if "IsViewable" in x.run("xwininfo", "-id", m.group(1)).stdout:
             return m.group(1)
     return None
@@ -315,12 +315,16 @@ class Ripples:
     that two runs never share one."""
 
     def __init__(self, binary, answers, env=None, allegro_config=None, x=None, closed="", process_group=None,
-                 files=None, args=ONE_TO_ONE):
-        """`files`: {path under HOME: bytes, or a function that makes the file at that path} to lay there; `closed`: shell redirections that close standard descriptors
+                 files=None, args=ONE_TO_ONE, wrapper=()):
+        """`answers`: written to standard input, which is then closed; None
+        keeps it open for the test to write to (`proc.stdin`); `files`:
+        {path under HOME: bytes, or a function that makes the file at that path} to lay there; `closed`: shell
+        redirections that close standard descriptors
         before the program starts ("<&-", ">&- 2>&-"); `process_group`:
         as for subprocess.Popen (0: a group of its own, so that a stop
         signal stops it even where the test's own group is orphaned);
-        `args`: the program's options."""
+        `args`: the program's options; `wrapper`: a command that runs the
+        program (["nohup"])."""
         self.own_x = x is None
         self.x = Xvfb() if x is None else x
         self.binary = binary
@@ -344,16 +348,22 @@ class Ripples:
         run = command(binary, args)
         if closed:
             run = ["sh", "-c", 'exec "$@" ' + closed, "sh"] + run
+        run = list(wrapper) + run
         self.old_segments = set(shared_segments())  # a pid is used again: not its segments
         self.proc = subprocess.Popen(run, stdin=subprocess.PIPE, stdout=self.out, stderr=self.err, env=run_env,
                                      cwd=self.home.name, process_group=process_group)
+        if answers is not None:
+            self.answer(answers)
+        self.started = time.monotonic()
+        self.window = None
+
+    def answer(self, answers):
+        """Writes the answers and closes standard input."""
         try:
             self.proc.stdin.write(answers.encode())
             self.proc.stdin.close()
         except BrokenPipeError:  # standard input closed: nobody reads the answers
             pass
-        self.started = time.monotonic()
-        self.window = None
 
     # `with Ripples(...) as r:` in a table of cases stops this case's
     # program as the case ends, failed or not, so that it cannot draw over
@@ -464,6 +474,8 @@ class Ripples:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait(timeout=10)
+        if not self.proc.stdin.closed:
+            self.proc.stdin.close()
         self.out.close()
         self.err.close()
         self.home.cleanup()

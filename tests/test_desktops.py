@@ -18,7 +18,7 @@ from grab_keyboard import keyboard_free
 from harness import Ripples, StopAtTimeout, Xvfb, read_display_number, ripples_in_terminal, run_command, stop_process, \
     viewable_window, wait_until
 from model import Wave, frames_matching
-from test_robustness import ENDING_SIGNALS
+from test_robustness import ENDING_SIGNALS, OTHER_ENDING_SIGNALS, signal_name
 
 WAVES = [Wave(50, 5, 2, 160, 100), Wave(30, 7, -3, 60, 150)]
 ANSWERS = "%d\n" % len(WAVES) + "".join(w.answers() for w in WAVES)
@@ -411,8 +411,8 @@ class FullScreenOnXorg(unittest.TestCase):
         before = x.mode()
         ends = [("Esc", lambda r: r.press("Escape"), 0, ""),
                 ("window destroyed", lambda r: x.run("xdotool", "windowclose", r.window), 1, "window")]
-        for sig in ENDING_SIGNALS:
-            ends.append((sig.name, lambda r, sig=sig: r.proc.send_signal(sig), -sig, "signal %d" % sig))
+        for sig in ENDING_SIGNALS + OTHER_ENDING_SIGNALS:
+            ends.append((signal_name(sig), lambda r, sig=sig: r.proc.send_signal(sig), -sig, "signal %d" % sig))
         guard = StopAtTimeout()
         for name, end, status, said in ends:
             with self.subTest(name), guard, self.start(x, before) as r:

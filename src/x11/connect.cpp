@@ -36,12 +36,14 @@ static void watch_connection(const char *name, std::mutex *m, std::condition_var
 
 // While it waits, Allegro's signal handler would find its X lock held and
 // abort the program; the dialogue's handling ends it by the signal, with
-// the usual notice, and is put back as it was once the display answers.
+// the usual notice, and is put back as it was once the display answers,
+// the signals held again if they were (Allegro's set-up holds them).
 extern "C" Display *XOpenDisplay(const char *name)
 {
     static const OpenDisplay real = real_function<OpenDisplay>("XOpenDisplay");
     const EndingActions before = ending_actions();
     catch_dialogue_signals();
+    release_ending_signals();
     std::mutex m;
     std::condition_variable done;
     bool answered = false;

@@ -14,6 +14,7 @@
 
 #include "replacements.h"
 #include "screen_change.h"
+#include "signals.h"
 
 static std::atomic<bool> mode_switch_refused;
 
@@ -184,6 +185,15 @@ bool fullscreen_granted(int monitor_w, int monitor_h)
         XUNLOCK();
         if (covered)
             return true;
+        // A signal does not wait out the answer: an ending one ends the
+        // run here, and a stop stops this window, which holds nothing
+        // (the wait then starts again).
+        if (stop_signal)
+            end_by_signal();
+        if (suspend_signal) {
+            stop_by_signal();
+            clock_gettime(CLOCK_MONOTONIC, &start);
+        }
         clock_gettime(CLOCK_MONOTONIC, &now);
         if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > grant_wait_ns)
             return false;

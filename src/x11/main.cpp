@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     if (!enough_stack(stderr))
         return 1;
     read_allegro_text_as_bytes();
+    hold_ending_signals();
     if (allegro_init() != 0) {
         fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     lengthen_background_rests();
     catch_lost_display();
     catch_dialogue_signals();
+    release_ending_signals();
     install_timer();
     dialogue(stdin, stdout, stderr);
     if (!prompts_written(stdout, stderr))

@@ -2,25 +2,64 @@
 #include "signals.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 volatile std::sig_atomic_t stop_signal;
 volatile std::sig_atomic_t suspend_signal;
 
 // Every signal whose default action ends the process and that can come
-// from outside while the program runs normally: each ends the run with the
-// screen given back, then by the signal itself. (Faults such as SIGSEGV
-// stay with Allegro's own handler.)
-static const int ending[] = {SIGINT,  SIGTERM, SIGQUIT, SIGHUP,  SIGPIPE,   SIGUSR1,
-                             SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-static_assert(sizeof ending / sizeof ending[0] == EndingActions().size());
+// from outside while the program runs normally, and with them every
+// real-time one (SIGRTMIN to SIGRTMAX): each ends the run with the screen
+// given back, then by the signal itself. SIGBUS, SIGTRAP and SIGSYS also
+// come from faults of the program's own, which end it as before (see
+// raised_by_fault); SIGSEGV, SIGFPE, SIGILL and SIGABRT, which only such
+// faults raise, stay with Allegro's own handler.
+static const int ending_named[] = {SIGINT,  SIGTERM, SIGQUIT,   SIGHUP,  SIGPIPE,   SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                                   SIGPWR,  SIGIO,   SIGSTKFLT, SIGSYS,  SIGTRAP,   SIGBUS};
 
 // The signals that stop the process by default and can be caught.
 static const int stopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// How long the end may wait on the X server once an ending signal came.
+static const unsigned answer_seconds = 2;
+
+static sigset_t ending;           // the signals above and the real-time ones
+static sigset_t ignored_at_start; // ending signals ignored by whoever started the program: left so
+
+// nohup, `trap '' SIG` and a shell's background job (SIGINT and SIGQUIT)
+// start the program with ending signals ignored, and every program keeps
+// them so. Noted before allegro_init, which catches some of them itself.
+// The stops are caught whatever they were: their handler only gives the
+// screen back before the stop.
+void hold_ending_signals()
+{
+    sigemptyset(&ending);
+    for (int sig : ending_named)
+        sigaddset(&ending, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        sigaddset(&ending, sig);
+    sigemptyset(&ignored_at_start);
+    for (int sig = 1; sig < NSIG; sig++) {
+        struct sigaction now = {};
+        if (sigismember(&ending, sig) && sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+            sigaddset(&ignored_at_start, sig);
+    }
+    // Allegro's set-up puts its own handler in for INT, TERM and QUIT, and
+    // the connection's wrapper puts it back while Allegro is half made and
+    // holds its X lock: that handler, landing then, aborts the program.
+    // Held back, a signal waits for the dialogue's handling.
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+}
+
+void release_ending_signals()
+{
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+}
 
 // A write into a pipe or socket that nobody reads any more raises SIGPIPE
 // in the writer, and the write then fails with EPIPE: that failure is
@@ -29,6 +68,28 @@ static const int stopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 static bool own_broken_pipe(int sig, const siginfo_t *info)
 {
     return sig == SIGPIPE && info->si_code == SI_USER && info->si_pid == getpid();
+}
+
+// The kernel marks a signal of a fault (a mapped file cut short, a
+// breakpoint, a refused system call) with a positive si_code; one sent by
+// a process has SI_USER, SI_QUEUE or SI_TKILL, all below zero or zero.
+static bool raised_by_fault(int sig, const siginfo_t *info)
+{
+    return (sig == SIGBUS || sig == SIGTRAP || sig == SIGSYS) && info->si_code > 0;
+}
+
+// With its default action back, the signal ends the process at once: it
+// alone is let through the mask of the handler that may be running, so no
+// other ending signal comes first.
+static void end_now(int sig)
+{
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    signal(sig, SIG_DFL);
+    raise(sig);
+    // cppcheck-suppress unreachableCode ; a raise the mask holds returns
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 // Writes a notice on standard error only if it can take it at once: a
@@ -44,34 +105,61 @@ static void say(const char *text, size_t n)
     }
 }
 
-// While the dialogue waits there is nothing to undo yet, but Allegro's
-// background thread takes the X lock now and then, and its own handler,
-// landing then, would abort the program. Give its notice and end by the
-// signal.
-static void on_dialogue_signal(int sig, siginfo_t *info, void *)
+// A notice of a head, the signal's number and a line end, put together
+// without the C library's formatting, which a handler may not call.
+static void say_with_number(const char *head, int sig)
 {
-    if (own_broken_pipe(sig, info))
-        return;
-    static const char head[] = "Shutting down Allegro due to signal #";
-    char notice[sizeof head + 3];
-    size_t n = sizeof head - 1;
-    memcpy(notice, head, n);
+    char notice[96]; // the longest head and three more
+    size_t n = 0;
+    for (; head[n] != '\0'; n++)
+        notice[n] = head[n];
     if (sig >= 10)
         notice[n++] = static_cast<char>('0' + sig / 10);
     notice[n++] = static_cast<char>('0' + sig % 10);
     notice[n++] = '\n';
     say(notice, n);
-    signal(sig, SIG_DFL);
-    raise(sig); // the signal is not blocked in here: this ends the run
+}
+
+// While the dialogue waits there is nothing to undo yet, but Allegro's
+// background thread takes the X lock now and then, and its own handler,
+// landing then, would abort the program. Give its notice and end by the
+// signal; a second ending signal waits in the mask and never comes in.
+static void on_dialogue_signal(int sig, siginfo_t *info, void *)
+{
+    if (raised_by_fault(sig, info))
+        end_now(sig);
+    else if (!own_broken_pipe(sig, info)) {
+        say_with_number("Shutting down Allegro due to signal #", sig);
+        end_now(sig);
+    }
+}
+
+// The ending signal came, but the X server has not let the end go on for
+// answer_seconds: it is paused, or hangs, and the frame loop, or Allegro's
+// shutdown, waits in Xlib for its answer while holding the X lock. Nothing
+// more can be given back without that answer; once the server goes on, it
+// drops the program's window and its grabs with the connection.
+static void end_unanswered()
+{
+    say_with_number("ripples: the X display does not answer; shutting down on signal ", stop_signal);
+    end_now(stop_signal);
 }
 
 // Allegro's own handler cannot shut down while its X lock is held, which
 // during the animation is most of the time; it then aborts, losing any
-// pending output. So the frame loop takes these signals at a frame top.
+// pending output. So the frame loop takes these signals at a frame top:
+// the first that comes ends the run, and an alarm bounds its wait for the
+// X server. Only that alarm is a SIGALRM the kernel sends once one came.
 static void on_picture_signal(int sig, siginfo_t *info, void *)
 {
-    if (!own_broken_pipe(sig, info))
+    if (raised_by_fault(sig, info)) {
+        end_now(sig);
+    } else if (sig == SIGALRM && info->si_code == SI_KERNEL && stop_signal != 0) {
+        end_unanswered();
+    } else if (!own_broken_pipe(sig, info) && stop_signal == 0) {
         stop_signal = static_cast<std::sig_atomic_t>(sig);
+        alarm(answer_seconds);
+    }
 }
 
 static void catch_stopping(int sig);
@@ -91,28 +179,60 @@ static void stop_now(int sig)
 // or writes its terminal, and restarts the call after the handler: only a
 // stop ends that, or it goes round for ever. The picture never touches the
 // terminal; this is a message written before the screen is taken or after
-// it is given back, so the stop is the plain one.
+// it is given back, so the stop is the plain one. It is told apart by what
+// it is: a terminal's stop from the kernel while the program's process
+// group is not the terminal's foreground one. Ctrl+Z typed at the terminal
+// (SIGTSTP, from the kernel too, to the foreground) and every stop sent
+// with kill give the screen back first. With no terminal to ask, the
+// kernel's own SIGTTIN or SIGTTOU can only be that access.
+static bool background_terminal_access(int sig, const siginfo_t *info)
+{
+    if (sig == SIGTSTP || info->si_code != SI_KERNEL)
+        return false;
+    const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (tty < 0)
+        return true;
+    const pid_t foreground = tcgetpgrp(tty);
+    close(tty);
+    return foreground != getpgrp();
+}
+
 static void on_stop_signal(int sig, siginfo_t *info, void *)
 {
-    if (info->si_code == SI_KERNEL)
+    if (background_terminal_access(sig, info))
         stop_now(sig);
     else
         suspend_signal = static_cast<std::sig_atomic_t>(sig);
 }
 
+// A SIGCONT undoes a stop not yet taken, as it does without the handler:
+// TSTP then CONT leaves the program running.
+static void on_continue(int, siginfo_t *, void *)
+{
+    suspend_signal = 0;
+}
+
+// Every ending signal is held while a handler runs, so that the first of
+// two that come together is the one that counts. An ending signal ignored
+// at start stays ignored, whatever Allegro's set-up put in since.
 static void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *), int flags)
 {
     struct sigaction sa = {};
-    sa.sa_sigaction = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | flags;
+    if (sigismember(&ignored_at_start, sig)) {
+        sa.sa_handler = SIG_IGN;
+    } else {
+        sa.sa_sigaction = handler;
+        sa.sa_flags = SA_SIGINFO | flags;
+    }
+    sa.sa_mask = ending;
     sigaction(sig, &sa, nullptr);
 }
 
 static void catch_ending(void (*handler)(int, siginfo_t *, void *), int flags)
 {
-    for (int sig : ending)
-        catch_signal(sig, handler, flags);
+    for (int sig = 1; sig < NSIG; sig++)
+        if (sigismember(&ending, sig))
+            catch_signal(sig, handler, flags);
 }
 
 // SA_NODEFER: the stop raised from inside the handler takes effect there.
@@ -123,7 +243,7 @@ static void catch_stopping(int sig)
 
 void catch_dialogue_signals()
 {
-    catch_ending(on_dialogue_signal, SA_NODEFER);
+    catch_ending(on_dialogue_signal, 0);
 }
 
 void catch_stop_signals()
@@ -131,6 +251,7 @@ void catch_stop_signals()
     catch_ending(on_picture_signal, SA_RESTART);
     for (int sig : stopping)
         catch_stopping(sig);
+    catch_signal(SIGCONT, on_continue, SA_RESTART);
 }
 
 // Leave the graphics mode, say why, and end as the signal would have.
@@ -142,27 +263,46 @@ void end_by_signal()
     char notice[64];
     const int n = snprintf(notice, sizeof notice, "ripples: shutting down on signal %d\n", sig);
     say(notice, static_cast<size_t>(n));
-    signal(sig, SIG_DFL);
-    raise(sig);
+    end_now(sig);
 }
 
+// The stop is raised with the signal held, and let in only if no SIGCONT
+// came in the meantime: a SIGCONT drops a stop the kernel holds, and one
+// that came before the raise is seen here.
 void stop_by_signal()
 {
     const int sig = suspend_signal;
+    if (sig == 0)
+        return; // continued before the stop was taken
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    signal(sig, SIG_DFL);
+    raise(sig);
+    // cppcheck-suppress unreachableCode ; a raise the mask holds returns
+    if (suspend_signal == 0)
+        signal(sig, SIG_IGN); // continued since: drops the stop held
     suspend_signal = 0;
-    stop_now(sig);
+    sigprocmask(SIG_UNBLOCK, &held, nullptr); // the stop, if it is still held
+    catch_stopping(sig);
 }
 
 EndingActions ending_actions()
 {
-    EndingActions actions;
-    for (size_t i = 0; i < actions.size(); i++)
-        sigaction(ending[i], nullptr, &actions[i]);
-    return actions;
+    EndingActions before = {};
+    sigprocmask(SIG_BLOCK, nullptr, &before.mask);
+    for (int sig = 1; sig < NSIG; sig++)
+        if (sigismember(&ending, sig))
+            sigaction(sig, nullptr, &before.actions[static_cast<size_t>(sig)]);
+    return before;
 }
 
-void restore_ending_actions(const EndingActions &actions)
+void restore_ending_actions(const EndingActions &before)
 {
-    for (size_t i = 0; i < actions.size(); i++)
-        sigaction(ending[i], &actions[i], nullptr);
+    sigprocmask(SIG_BLOCK, &ending, nullptr); // none lands between two handlings
+    for (int sig = 1; sig < NSIG; sig++)
+        if (sigismember(&ending, sig))
+            sigaction(sig, &before.actions[static_cast<size_t>(sig)], nullptr);
+    sigprocmask(SIG_SETMASK, &before.mask, nullptr);
 }

@@ -1,0 +1,51 @@
+"""A window manager that names itself as EWMH asks (_NET_SUPPORTING_WM_CHECK
+on the root and on a window of its own, _NET_WM_STATE_FULLSCREEN among
+_NET_SUPPORTED) and never answers a request: a full screen asked of it is
+never granted. Run as a script with DISPLAY set; it writes "ready" once
+the properties are in place and stays until its standard input closes or
+it is ended."""
+import ctypes
+import ctypes.util
+import sys
+
+XA_ATOM = 4
+XA_WINDOW = 33
+PROP_MODE_REPLACE = 0
+
+
+def main():
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+        [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    dpy = x.XOpenDisplay(None)
+    if not dpy:
+        sys.exit("silent_wm: cannot open the display")
+    root = x.XDefaultRootWindow(dpy)
+    own = x.XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0)
+
+    def longs(window, name, kind, values):
+        data = (ctypes.c_long * len(values))(*values)
+        x.XChangeProperty(dpy, window, x.XInternAtom(dpy, name, 0), kind, 32, PROP_MODE_REPLACE, data, len(values))
+
+    check = b"_NET_SUPPORTING_WM_CHECK"
+    longs(own, check, XA_WINDOW, [own])
+    longs(root, check, XA_WINDOW, [own])
+    longs(root, b"_NET_SUPPORTED", XA_ATOM,
+          [x.XInternAtom(dpy, name, 0) for name in (b"_NET_WM_STATE", b"_NET_WM_STATE_FULLSCREEN", check)])
+    x.XSync(dpy, 0)
+    print("ready", flush=True)
+    sys.stdin.read()
+
+
+if __name__ == "__main__":
+    main()
