@@ -117,7 +117,13 @@ class ShownPicture:
     def grey(self):
         """The picture as 64,000 grey levels, column by column like the
         program draws: each picture pixel a block of kx x ky screen pixels
-        of one grey, and black all around the picture in its window."""
+        of one grey, and black all around the picture in its window. A grab
+        made while the first frame's blocks are being drawn in view (up to
+        a second under Wine) fails those checks: it is taken again, for up
+        to 5 s."""
+        return harness.settled(self.grey_once, lambda got: True, 5, "no whole picture could be read")
+
+    def grey_once(self):
         shot = self.grab_screen()
         x0, y0, pw, ph = self.picture_place()
         _, wx, wy, width, height = self.geometry
