@@ -34,6 +34,16 @@ def set_monitors(x, monitors):
     assert "Monitors: %d" % len(monitors) in listed, listed
 
 
+def ended_cleanly(test, r, *started):
+    """Esc ends the run with status 0 and nothing on stderr; then what the
+    case started (None for what it did not) is stopped, the program first."""
+    test.assertEqual(r.end(), 0)
+    test.assertEqual(r.stderr(), "")
+    for process in (r,) + started:
+        if process is not None:
+            process.stop()
+
+
 def place(x, window):
     """A window's top-left corner on the root window, and its size."""
     info = x.run("xwininfo", "-id", window).stdout
@@ -109,12 +119,7 @@ class Monitors(unittest.TestCase):
                 harness.same_picture(still(in_window), shown, "the window shows another frame")
                 harness.press(x, "alt+Return")
                 harness.same_picture(still(full), shown, "the full screen again shows another frame")
-                self.assertEqual(r.end(), 0)
-                self.assertEqual(r.stderr(), "")
-                r.stop()
-                if wm:
-                    manager.stop()
-                x.stop()
+                ended_cleanly(self, r, manager if wm else None, x)
 
     def test_a_window_moved_goes_full_screen_where_it_is(self):
         """--window on the left monitor, moved by the user to the right one:
@@ -139,12 +144,7 @@ class Monitors(unittest.TestCase):
                 harness.press(x, "alt+Return")
                 shown = harness.drawn(full_screen_read(x, monitors[1]))
                 self.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the picture is no frame")
-                self.assertEqual(r.end(), 0)
-                self.assertEqual(r.stderr(), "")
-                r.stop()
-                if wm:
-                    manager.stop()
-                x.stop()
+                ended_cleanly(self, r, manager if wm else None, x)
 
     def test_a_monitor_taken_away_moves_the_picture(self):
         """The picture on the right-hand monitor, which is deleted: it moves
@@ -242,12 +242,7 @@ class ResolutionChange(unittest.TestCase):
                         else:
                             harness.same_picture(still(read, timeout=5), shown,
                                                  "not the paused frame at %dx%d" % (w, h))
-                    self.assertEqual(r.end(), 0)
-                    self.assertEqual(r.stderr(), "")
-                    r.stop()
-                    if wm:
-                        manager.stop()
-                    x.stop()
+                    ended_cleanly(self, r, manager if wm else None, x)
 
 
 class LargeScreens(unittest.TestCase):
@@ -333,12 +328,7 @@ class EdgeCases(unittest.TestCase):
                         at = re.findall(r"5120x3200\S*\s+\+(-?\d+)\+(-?\d+)", tree)
                         return any(abs(int(wx) + 2560 - 960) <= 1 and 0 <= int(wy) + 1600 - 540 <= 22 for wx, wy in at)
                     harness.wait_until(middle, 10, "the picture's middle is not in the screen's middle")
-                    self.assertEqual(r.end(), 0)
-                    self.assertEqual(r.stderr(), "")
-                    r.stop()
-                    if wm:
-                        manager.stop()
-                    x.stop()
+                    ended_cleanly(self, r, manager if wm else None, x)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import harness
 from harness import Ripples, StopAtTimeout, Xvfb, still, wait_until
 from recorder import Recorder
 from test_desktops import Openbox
-from test_monitors import place
+from test_monitors import ended_cleanly, place
 from test_scaled import ANSWERS, grab, paused_frame, scaled_picture, viewable_size
 
 FULL = (160, 40, 5)  # 1920x1080: the full screen's picture, left, top and factor
@@ -104,12 +104,7 @@ class RecordedSwitch(unittest.TestCase):
                     self.assertEqual(wrong, [], "switch %d %s: frames %r" % (n, "to the window" if to_window
                                                                             else "to the full screen", shown))
                     self.assertEqual(shown[-1][1], "window" if to_window else "full")
-                self.assertEqual(r.end(), 0)
-                self.assertEqual(r.stderr(), "")
-                r.stop()
-                if wm:
-                    manager.stop()
-                x.stop()
+                ended_cleanly(self, r, manager if wm else None, x)
 
 
 class RecordedStop(unittest.TestCase):
