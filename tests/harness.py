@@ -601,6 +601,19 @@ def asked(n):
                                   for i in range(n))
 
 
+def frame_shown(test, found):
+    """The one frame number a picture matched (frames_matching's list).
+    Frames 0 and 1 are the same picture where the wrap length is whole:
+    the first advance takes an offset of 0 to the wrap length itself,
+    which folds back onto the same samples. So a pause that early, as when
+    the first frame's build-up on the screen was taken for motion, matches
+    both: it counts as frame 1."""
+    if found == [0, 1]:
+        return 1
+    test.assertEqual(len(found), 1, found)
+    return found[0]
+
+
 # The exit status of a suite that passed with tests skipped: CTest's
 # SKIP_RETURN_CODE for every Python suite (tests/CMakeLists.txt).
 SKIPPED = 77

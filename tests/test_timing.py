@@ -23,17 +23,16 @@ class Timing(unittest.TestCase):
         self.addCleanup(r.stop)
         r.wait_for_window()
         r.wait_until_moving(r.drawn_grey())
-        first = frames_matching(WAVES, r.paused_grey(), r.frame_bound())
-        self.assertEqual(len(first), 1, first)
+        first = harness.frame_shown(self, frames_matching(WAVES, r.paused_grey(), r.frame_bound()))
         resumed = time.monotonic()
         r.press("p")
         time.sleep(MEASURED_SECONDS)  # the frames counted
         paused = time.monotonic()
         r.press("p")
         shown = r.still_grey(what="the picture never stood still after P")
-        later = [n for n in frames_matching(WAVES, shown, first[0] + 300) if n > first[0]]
+        later = [n for n in frames_matching(WAVES, shown, first + 300) if n > first]
         self.assertEqual(len(later), 1, later)
-        rate = (later[0] - first[0]) / (paused - resumed)
+        rate = (later[0] - first) / (paused - resumed)
         print("\nframes shown per second %.1f" % rate)
         # The grid ticks 70 times a second: a 60 Hz grid, or frames that miss
         # ticks, fall below the lower bound.

@@ -75,12 +75,11 @@ class Picture(unittest.TestCase):
     def test_p_pauses_and_resumes(self):
         with shown_run(session, ANSWERS) as r:
             r.wait_until_moving(r.drawn_grey())
-            first = self.shown_frame(r, "paused")
-            self.assertEqual(len(first), 1, first)
+            first = harness.frame_shown(self, self.shown_frame(r, "paused"))
             shown = r.grey()
             r.press("p")
             r.wait_until_moving(shown)
-            later = [n for n in self.shown_frame(r, "paused again") if n > first[0]]
+            later = [n for n in self.shown_frame(r, "paused again") if n > first]
             self.assertEqual(len(later), 1, later)
             self.assertEqual(r.end(), 0)
 

@@ -6,6 +6,7 @@ a whole core by itself."""
 import time
 import unittest
 
+import harness
 from model import frames_matching
 from test_windows import ANSWERS, WAVES
 from wine import Session, shown_run
@@ -20,17 +21,16 @@ class Timing(unittest.TestCase):
         r = shown_run(session, ANSWERS)
         self.addCleanup(r.stop)
         r.wait_until_moving(r.drawn_grey())
-        first = frames_matching(WAVES, r.paused_grey(), r.frame_bound())
-        self.assertEqual(len(first), 1, first)
+        first = harness.frame_shown(self, frames_matching(WAVES, r.paused_grey(), r.frame_bound()))
         resumed = time.monotonic()
         r.press("p")
         time.sleep(MEASURED_SECONDS)
         paused = time.monotonic()
         r.press("p")
         shown = r.still_grey(what="the picture never stood still after P")
-        later = [n for n in frames_matching(WAVES, shown, first[0] + 300) if n > first[0]]
+        later = [n for n in frames_matching(WAVES, shown, first + 300) if n > first]
         self.assertEqual(len(later), 1, later)
-        rate = (later[0] - first[0]) / (paused - resumed)
+        rate = (later[0] - first) / (paused - resumed)
         print("\nframes shown per second under Wine %.1f" % rate)
         self.assertGreaterEqual(rate, 66, "%.1f frames a second: fewer than the 70 Hz grid shows" % rate)
         self.assertLessEqual(rate, 72, "%.1f frames a second: more than the 70 Hz grid shows" % rate)
