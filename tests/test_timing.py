@@ -16,28 +16,35 @@ FRAME = 1 / 70  # the refresh grid's period: the frame loop reads the keys once 
 PRESSES = 30
 
 
+def check_frame_rate(test, r, waves, under=""):
+    """Frames counted over MEASURED_SECONDS of motion between two pauses of
+    run r (the real program, or the Windows one under Wine): one a tick of
+    the 70 Hz grid."""
+    r.wait_until_moving(r.drawn_grey())
+    first = harness.frame_shown(test, frames_matching(waves, r.paused_grey(), r.frame_bound()))
+    resumed = time.monotonic()
+    r.press("p")
+    time.sleep(MEASURED_SECONDS)  # the frames counted
+    paused = time.monotonic()
+    r.press("p")
+    shown = r.still_grey(what="the picture never stood still after P")
+    later = [n for n in frames_matching(waves, shown, first + 300) if n > first]
+    test.assertEqual(len(later), 1, later)
+    rate = (later[0] - first) / (paused - resumed)
+    print("\nframes shown per second%s %.1f" % (under, rate))
+    # The grid ticks 70 times a second: a 60 Hz grid, or frames that miss
+    # ticks, fall below the lower bound.
+    test.assertGreaterEqual(rate, 66, "%.1f frames a second: fewer than a 70 Hz refresh shows" % rate)
+    test.assertLessEqual(rate, 72, "%.1f frames a second: more than a 70 Hz refresh shows" % rate)
+
+
 @unittest.skipIf(harness.EMULATOR, "frames run at 13-17 a second under emulation")
 class Timing(unittest.TestCase):
     def test_frame_rate_is_the_display_refresh(self):
         r = Ripples(harness.BINARY, "2\n" + "".join(w.answers() for w in WAVES))
         self.addCleanup(r.stop)
         r.wait_for_window()
-        r.wait_until_moving(r.drawn_grey())
-        first = harness.frame_shown(self, frames_matching(WAVES, r.paused_grey(), r.frame_bound()))
-        resumed = time.monotonic()
-        r.press("p")
-        time.sleep(MEASURED_SECONDS)  # the frames counted
-        paused = time.monotonic()
-        r.press("p")
-        shown = r.still_grey(what="the picture never stood still after P")
-        later = [n for n in frames_matching(WAVES, shown, first + 300) if n > first]
-        self.assertEqual(len(later), 1, later)
-        rate = (later[0] - first) / (paused - resumed)
-        print("\nframes shown per second %.1f" % rate)
-        # The grid ticks 70 times a second: a 60 Hz grid, or frames that miss
-        # ticks, fall below the lower bound.
-        self.assertGreaterEqual(rate, 66, "%.1f frames a second: fewer than a 70 Hz refresh shows" % rate)
-        self.assertLessEqual(rate, 72, "%.1f frames a second: more than a 70 Hz refresh shows" % rate)
+        check_frame_rate(self, r, WAVES)
         self.assertEqual(r.end(), 0)
 
     def test_key_press_is_seen_by_the_next_frame(self):
