@@ -119,6 +119,25 @@ class StopAtTimeout:
         return False
 
 
+def shown_again(read, frame, what, timeout=10):
+    """Until `frame` is shown again, then that it stands still: a screen
+    taken anew shows the server's leftovers and then black for as long as
+    the machine takes, which a check of two reads alike would take for the
+    picture."""
+    last = [None]
+
+    def remember(now):
+        last[0] = now
+        return now == frame
+    try:
+        settled(read, remember, timeout, what)
+    except TimedOut:
+        if last[0] is None:
+            raise
+        same_picture(last[0], frame, what)
+    same_picture(still(read, timeout, what), frame, what)
+
+
 def same_picture(got, want, what):
     """Two pictures of grey levels, column by column, the same; else an
     AssertionError naming what differs and where first (assertEqual would

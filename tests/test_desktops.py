@@ -445,8 +445,7 @@ class FullScreenOnXorg(unittest.TestCase):
                 r.window = None
                 r.wait_for_window()
                 self.assertFalse(keyboard_free(x.display), "continued, the full screen does not hold the keyboard")
-                r.drawn_grey()
-                harness.same_picture(r.still_grey(), paused, "continued, not the same frame, or no longer paused")
+                harness.shown_again(r.grey, paused, "continued, not the same frame, or no longer paused")
                 r.press("p")
                 r.wait_until_moving(paused)
                 self.assertEqual(r.end(), 0)

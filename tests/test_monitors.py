@@ -8,7 +8,7 @@ import re
 import unittest
 
 import harness
-from harness import Ripples, StopAtTimeout, Xvfb, still
+from harness import Ripples, StopAtTimeout, Xvfb
 from test_desktops import Openbox, XorgDummy, ends_by_esc
 from model import frames_matching
 from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, paused_frame, scaled_picture, sized, \
@@ -116,9 +116,9 @@ class Monitors(unittest.TestCase):
                 window, in_window = window_read(x, monitor)
                 on_monitor(self, x, window, monitor)
                 x.run("xdotool", "mousemove", "--window", window, "10", "10")  # still on the monitor
-                harness.same_picture(still(in_window), shown, "the window shows another frame")
+                harness.shown_again(in_window, shown, "the window shows another frame")
                 harness.press(x, "alt+Return")
-                harness.same_picture(still(full), shown, "the full screen again shows another frame")
+                harness.shown_again(full, shown, "the full screen again shows another frame")
                 ended_cleanly(self, r, manager if wm else None, x)
 
     def test_a_window_moved_goes_full_screen_where_it_is(self):
@@ -172,7 +172,7 @@ class Monitors(unittest.TestCase):
                         shown = paused_frame(self, r, read, lambda: harness.press(x, "p"))
                         self.assertEqual(x.run("xrandr", "--delmonitor", "M1").returncode, 0)
                     else:
-                        harness.same_picture(still(read, timeout=5), shown, "not the paused frame on the monitor left")
+                        harness.shown_again(read, shown, "not the paused frame on the monitor left", timeout=5)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
                 r.stop()
@@ -201,7 +201,7 @@ class TwoOutputs(unittest.TestCase):
             if paused is None:
                 paused = paused_frame(self, r, read, lambda: harness.press(x, "p", shown))
             else:
-                harness.same_picture(still(read), paused, "not the paused frame at %dx%d" % (fw, fh))
+                harness.shown_again(read, paused, "not the paused frame at %dx%d" % (fw, fh))
         self.assertEqual(r.stderr(), "", "the full screen was not taken as granted")
         ends_by_esc(self, x, r, shown)
 
@@ -240,8 +240,7 @@ class ResolutionChange(unittest.TestCase):
                         if shown is None:
                             shown = paused_frame(self, r, read, lambda: harness.press(x, "p"))
                         else:
-                            harness.same_picture(still(read, timeout=5), shown,
-                                                 "not the paused frame at %dx%d" % (w, h))
+                            harness.shown_again(read, shown, "not the paused frame at %dx%d" % (w, h), timeout=5)
                     ended_cleanly(self, r, manager if wm else None, x)
 
 

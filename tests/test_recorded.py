@@ -9,7 +9,7 @@ import time
 import unittest
 
 import harness
-from harness import Ripples, StopAtTimeout, Xvfb, still, wait_until
+from harness import Ripples, StopAtTimeout, Xvfb, wait_until
 from recorder import Recorder
 from test_desktops import Openbox
 from test_monitors import ended_cleanly, place
@@ -94,7 +94,7 @@ class RecordedSwitch(unittest.TestCase):
                         read = lambda: scaled_picture(*grab(x, window), 0, 0, WINDOW[2], WINDOW[2])  # noqa: E731
                     else:
                         read = full
-                    harness.same_picture(still(read), paused, "the switch ended on another frame")
+                    harness.shown_again(read, paused, "the switch ended on another frame")
                     frames = recorder.stop()
                     if to_window:  # where the window is: also where it was, switching back
                         client = place(x, window)[:2]
@@ -124,7 +124,7 @@ class RecordedStop(unittest.TestCase):
             wait_until(lambda: not any(grab(x)[0]), 10, "the stopped program's picture stayed on the screen")
             recorder = Recorder(x.display).start()
             r.proc.send_signal(signal.SIGCONT)
-            harness.same_picture(still(full), paused, "continued, another frame")
+            harness.shown_again(full, paused, "continued, another frame")
             time.sleep(0.3)
             frames = recorder.stop()
             # Before it, black and the paused frame being drawn in view.

@@ -233,7 +233,7 @@ class FullScreen(unittest.TestCase):
                 self.assertTrue(keyboard_free(x.display), "the stopped program holds the keyboard")
                 self.assertFalse(any(grab(x)[0]), "the stopped program's picture is still on the screen")
                 r.proc.send_signal(signal.SIGCONT)
-                harness.same_picture(still(read), paused, "continued, not the same full screen, frame, or pause")
+                harness.shown_again(read, paused, "continued, not the same full screen, frame, or pause")
                 self.assertFalse(keyboard_free(x.display), "continued, the full screen does not hold the keyboard")
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
@@ -343,12 +343,10 @@ class Switch(unittest.TestCase):
                     window = viewable_size(x, "1280x800")
                     x.run("xdotool", "mousemove", "--window", window, "10", "10")
                     in_window = lambda: scaled_picture(*grab(x, window), 0, 0, 4, 4)  # noqa: E731
-                    drawn(in_window)
-                    harness.same_picture(still(in_window), shown, "the window shows another frame")
+                    harness.shown_again(in_window, shown, "the window shows another frame")
                     harness.press(x, chord)
                     viewable_size(x, "1600x1000")
-                    drawn(full)
-                    harness.same_picture(still(full), shown, "the full screen shows another frame")
+                    harness.shown_again(full, shown, "the full screen shows another frame")
                     harness.press(x, "p")  # and it runs on
                     settled(full, lambda now: now != shown, 10, "the rings did not move again")
                     self.assertEqual(current_mode(x), before)
@@ -518,7 +516,7 @@ class Grant(unittest.TestCase):
                 if paused is None:
                     paused = paused_frame(self, r, read, lambda: harness.press(x, "p", window))
                 else:
-                    harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % size)
+                    harness.shown_again(read, paused, "not the paused frame, in place, at %dx%d" % size)
                 harness.press(x, "alt+Return", window)
             ends_by_esc(self, x, r, window)
 
@@ -682,7 +680,7 @@ class Compositors(unittest.TestCase):
                     if paused is None:
                         paused = paused_frame(self, r, read, lambda: harness.press(x, "p", shown))
                     else:
-                        harness.same_picture(still(read), paused, "not the paused frame, in place, at %dx%d" % (fw, fh))
+                        harness.shown_again(read, paused, "not the paused frame, in place, at %dx%d" % (fw, fh))
                     harness.press(x, "alt+Return", shown)
                 ends_by_esc(self, x, r, shown)
                 r.stop()
