@@ -2,7 +2,8 @@
 monitors of an X screen (`xrandr --setmonitor`), the one holding the
 pointer; on a screen whose resolution changes while it runs (Xorg's dummy
 driver, `xrandr -s`), or whose monitor is taken away (`xrandr
---delmonitor`); on screens up to 8K. Every grab is compared with the
+--delmonitor`); on heads that only Xinerama lists (Xorg's dummy driver with
+a screen a head); on screens up to 8K. Every grab is compared with the
 independent model of the picture."""
 import re
 import unittest
@@ -11,8 +12,8 @@ import harness
 from harness import Ripples, StopAtTimeout, Xvfb
 from test_desktops import Openbox, XorgDummy, ends_by_esc
 from model import frames_matching
-from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, paused_frame, scaled_picture, sized, \
-    viewable_size, window_named_ripples, xorg_config
+from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, modeline, paused_frame, scaled_picture, \
+    sized, viewable_size, window_named_ripples, xorg_config
 
 
 def full_factor(w, h):
@@ -78,6 +79,76 @@ def window_read(x, monitor):
     return window, lambda: scaled_picture(*grab(x, window), 0, 0, k, k)
 
 
+def on_the_pointers_monitor(test, x, monitor, args=()):
+    """The pointer in the monitor's middle as the program starts (full
+    screen, or a window with --window): the picture on that monitor, at its
+    factor, in its middle, paused on a frame of the model; Alt+Enter gives
+    the other presentation there and Alt+Enter again the first, with the
+    same frame. Returns the program, still running."""
+    w, h, left, top = monitor
+    x.run("xdotool", "mousemove", str(left + w // 2), str(top + h // 2))
+    r = Ripples(harness.BINARY, ANSWERS, x=x, args=list(args))
+    test.addCleanup(r.stop)
+
+    def in_window():
+        window, read = window_read(x, monitor)
+        on_monitor(test, x, window, monitor)
+        x.run("xdotool", "mousemove", "--window", window, "10", "10")  # still on the monitor
+        return read
+    full = full_screen_read(x, monitor)
+    ways = [("full screen", lambda: full), ("window", in_window)]
+    if "--window" in args:
+        ways.reverse()
+    shown = paused_frame(test, r, ways[0][1](), lambda: harness.press(x, "p"))
+    for name, read in (ways[1], ways[0]):
+        harness.press(x, "alt+Return")
+        harness.shown_again(read(), shown, "the %s after Alt+Enter shows another frame" % name)
+    return r
+
+
+def xinerama_config(heads):
+    """Xorg on the dummy driver with one screen a head (w, h, x, y), each of
+    exactly its mode, joined by Xinerama: such a server has no RandR at all,
+    and Xinerama lists the heads."""
+    sections, layout = [], []
+    for i, (w, h, left, top) in enumerate(heads):
+        sections.append("""\
+Section "Device"
+    Identifier "dummy%(i)d"
+    Driver "dummy"
+    VideoRam 256000
+    DacSpeed 1000
+EndSection
+Section "Monitor"
+    Identifier "monitor%(i)d"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    %(mode)s
+EndSection
+Section "Screen"
+    Identifier "screen%(i)d"
+    Device "dummy%(i)d"
+    Monitor "monitor%(i)d"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "%(w)dx%(h)d"
+    EndSubSection
+EndSection
+""" % dict(i=i, w=w, h=h, mode=modeline(w, h)))
+        layout.append('    Screen %d "screen%d" %d %d' % (i, i, left, top))
+    return "".join(sections) + """\
+Section "ServerLayout"
+    Identifier "layout"
+%s
+    Option "Xinerama" "true"
+EndSection
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+EndSection
+""" % "\n".join(layout)
+
+
 SIDE_BY_SIDE = [(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]
 BIG_THEN_SMALL = [(2560, 1440, 0, 0), (1920, 1080, 2560, 0)]
 SMALL_THEN_BIG = [(1920, 1080, 0, 0), (2560, 1440, 1920, 0)]
@@ -106,19 +177,7 @@ class Monitors(unittest.TestCase):
                 if wm:
                     manager = wm(x)
                     self.addCleanup(manager.stop)
-                monitor = monitors[on]
-                x.run("xdotool", "mousemove", str(monitor[2] + monitor[0] // 2), str(monitor[3] + monitor[1] // 2))
-                r = Ripples(harness.BINARY, ANSWERS, x=x, args=[])
-                self.addCleanup(r.stop)
-                full = full_screen_read(x, monitor)
-                shown = paused_frame(self, r, full, lambda: harness.press(x, "p"))
-                harness.press(x, "alt+Return")
-                window, in_window = window_read(x, monitor)
-                on_monitor(self, x, window, monitor)
-                x.run("xdotool", "mousemove", "--window", window, "10", "10")  # still on the monitor
-                harness.shown_again(in_window, shown, "the window shows another frame")
-                harness.press(x, "alt+Return")
-                harness.shown_again(full, shown, "the full screen again shows another frame")
+                r = on_the_pointers_monitor(self, x, monitors[on])
                 ended_cleanly(self, r, manager if wm else None, x)
 
     def test_a_window_moved_goes_full_screen_where_it_is(self):
@@ -177,6 +236,36 @@ class Monitors(unittest.TestCase):
                 self.assertEqual(r.stderr(), "")
                 r.stop()
                 x.stop()
+
+
+# Two heads of different factors, neither at the root's corner: 1920x1080
+# lower down on the left, 2560x1440 on the right.
+XINERAMA_HEADS = [(1920, 1080, 0, 360), (2560, 1440, 1920, 0)]
+
+
+class XineramaOnly(unittest.TestCase):
+    """Heads that only Xinerama lists, RandR being absent: the monitor
+    holding the pointer as the program starts, full screen or --window, with
+    no window manager and under openbox, as for RandR's monitors."""
+
+    def test_the_head_holding_the_pointer(self):
+        guard = StopAtTimeout()
+        cases = [(wm, args, on) for wm in (None, Openbox) for args in ([], ["--window"])
+                 for on in range(len(XINERAMA_HEADS))]
+        for wm, args, on in cases:
+            with self.subTest(wm=wm.__name__ if wm else "none", args=args, pointer_on=on), guard:
+                x = XorgDummy(xinerama_config(XINERAMA_HEADS))
+                self.addCleanup(x.stop)
+                said = x.run("xrandr", "--listmonitors")
+                self.assertIn("RandR extension missing", said.stderr, "the server has RandR")
+                heads = x.run("xdpyinfo", "-ext", "XINERAMA").stdout
+                listed = re.findall(r"head #\d+: (\d+)x(\d+) @ (\d+),(\d+)", heads)
+                self.assertEqual([tuple(map(int, head)) for head in listed], XINERAMA_HEADS, heads)
+                manager = wm(x) if wm else None
+                if manager:
+                    self.addCleanup(manager.stop)
+                r = on_the_pointers_monitor(self, x, XINERAMA_HEADS[on], args)
+                ended_cleanly(self, r, manager, x)
 
 
 class TwoOutputs(unittest.TestCase):
