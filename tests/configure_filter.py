@@ -6,13 +6,13 @@ then).
 
 It listens on the unix socket of a free display number, so that the
 server still sees a local client by its credentials (MIT-SHM works), and
-passes every byte both ways. From the server's side it reads the stream
-as X11 frames it: the set-up reply (8 bytes, then 4 x bytes 6-7), then
-units of 32 bytes, of which a reply (code 1) and a GenericEvent (35) carry
-4 x bytes 4-7 more; multi-byte numbers in the byte order the client named
-in its first byte. A ConfigureNotify (22; 0x80 added when sent) whose
-window is among the client's resource ids is dropped. Like an X server
-object (.display, .env, .run), in a thread of the test's own process."""
+passes every byte both ways. The server's bytes it splits as X11 frames
+them: the set-up reply (8 bytes, then 4 x bytes 6-7), then units of 32
+bytes, of which a reply (code 1) and a GenericEvent (35) carry 4 x bytes
+4-7 more; numbers in the byte order the client named in its first byte.
+A ConfigureNotify (22; 0x80 added when sent) whose window is among the
+client's resource ids is dropped. Like an X server object (.display,
+.env, .run), in a thread of the test's own process."""
 import os
 import selectors
 import socket
