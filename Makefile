@@ -13,7 +13,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev libxinerama-dev
 TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
                  xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
-                 clang-format clang-tidy cppcheck man-db libmpfr-dev \
+                 clang-format clang-tidy cppcheck man-db libmpfr-dev strace gdb \
                  dpkg-dev debhelper lintian desktop-file-utils appstream \
                  weston xwayland sway mutter kwin-wayland dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils \
                  emscripten chromium firefox-esr

@@ -187,6 +187,33 @@ class Signals(unittest.TestCase):
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
 
+    def test_a_continue_inside_the_stops_handler_goes_on(self):
+        # The two orders a busy machine can give: the stop's handler entered
+        # and not yet run on when SIGCONT comes. gdb holds the program at the
+        # handler's first instruction while SIGCONT is sent, and lets both go.
+        if harness.EMULATOR:
+            harness.not_for_this_build(self, "gdb would hold the emulator, not the program")
+        if shutil.which("gdb") is None:
+            self.skipTest("gdb is not installed")
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        with Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"], process_group=0) as r:
+            r.wait_for_window()
+            shown = r.drawn_grey()
+            pid = str(r.proc.pid)
+            debugger = harness.run_command(
+                ["gdb", "-q", "-nx", "-batch", "-p", pid, "-ex", "handle SIGTSTP SIGCONT nostop noprint pass",
+                 "-ex", "break on_stop_signal", "-ex", "shell kill -TSTP " + pid, "-ex", "continue",
+                 "-ex", "shell kill -CONT " + pid, "-ex", "delete", "-ex", "detach"],
+                "gdb", timeout=30, capture_output=True, text=True)
+            self.assertIn("Breakpoint 1,", debugger.stdout, "gdb did not hold the stop's handler: "
+                          + debugger.stdout + debugger.stderr)
+            time.sleep(0.5)  # the loop's next frame top, where a stop noted is taken
+            self.assertNotEqual(harness.proc_stat(r.proc.pid)[0], "T", "stopped by a stop already continued")
+            r.wait_until_moving(shown)
+            self.assertEqual(r.end(), 0)
+            self.assertEqual(r.stderr(), "")
+
     def test_ctrl_z_at_the_terminal_gives_back_the_screen(self):
         # Typed at an interactive shell with job control, as a user does:
         # the terminal's SIGTSTP comes from the kernel, as a background
@@ -917,7 +944,11 @@ class ScarceMemory(unittest.TestCase):
         x = Xvfb()
         self.addCleanup(x.stop)
         cases = (
-            # prlimit's --stack (soft:hard), how the run ends
+            # prlimit's --stack (soft:hard), how the run ends. Where the line
+            # is said, the stack left depends on the kernel's random offset
+            # of the stack (up to 8 KB): many runs, so that a line that only
+            # sometimes fits is seen not to. Below about 16 KB the dynamic
+            # loader itself runs out before the program starts.
             ("32768", "ripples: the stack limit of 32 KB is too small; it needs 64 KB\n"),
             ("20480", "ripples: the stack limit of 20 KB is too small; it needs 64 KB\n"),
             ("32768:unlimited", None),  # raised as far as allowed
@@ -927,21 +958,26 @@ class ScarceMemory(unittest.TestCase):
         guard = harness.StopAtTimeout()
         for limit, line in cases:
             with self.subTest(limit=limit), guard:
-                proc = subprocess.Popen(["prlimit", "--stack=" + limit, "--core=0", "--"]
-                                        + harness.command(harness.BINARY, ["--window", "--scale", "1"]),
-                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        env=x.env)
-                self.addCleanup(proc.stderr.close)
-                self.addCleanup(harness.stop_process, proc)
-                proc.stdin.write(b"1 50 5 2 160 100")
-                proc.stdin.close()
-                if line is None:
-                    window = harness.wait_until(lambda: proc.poll() is None and viewable_window(x), 10,
-                                                "no window appeared")
-                    x.run("xdotool", "mousemove", "--window", window, "160", "100")
-                    harness.press(x, "Escape")
-                self.assertEqual(wait_for_end(proc, timeout=10), 0 if line is None else 1)
-                self.assertEqual(harness.program_stderr(proc.stderr.read().decode("latin-1")), line or "")
+                for _ in range(1 if line is None else 40):
+                    self.run_with_stack(x, limit, line)
+
+    def run_with_stack(self, x, limit, line):
+        """One run under a stack limit: the line and status 1, or, where
+        there is no line, a window that Esc ends with status 0."""
+        proc = subprocess.Popen(["prlimit", "--stack=" + limit, "--core=0", "--"]
+                                + harness.command(harness.BINARY, ["--window", "--scale", "1"]),
+                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                env=x.env)
+        self.addCleanup(proc.stderr.close)
+        self.addCleanup(harness.stop_process, proc)
+        proc.stdin.write(b"1 50 5 2 160 100")
+        proc.stdin.close()
+        if line is None:
+            window = harness.wait_until(lambda: proc.poll() is None and viewable_window(x), 10, "no window appeared")
+            x.run("xdotool", "mousemove", "--window", window, "160", "100")
+            harness.press(x, "Escape")
+        self.assertEqual(wait_for_end(proc, timeout=10), 0 if line is None else 1)
+        self.assertEqual(harness.program_stderr(proc.stderr.read().decode("latin-1")), line or "")
 
 if __name__ == "__main__":
     unittest.main()

@@ -18,6 +18,7 @@ import unittest
 import harness
 from harness import Ripples, Xvfb, drawn, settled, still, wait_until
 from model import Wave, frames_matching
+from configure_filter import ConfigureNotifyFilter
 from fake_wm import FakeWindowManager
 from test_desktops import Openbox, Weston, XorgDummy, children, ends_by_esc, needs, stop_process
 from grab_keyboard import keyboard_free
@@ -484,11 +485,17 @@ class Grant(unittest.TestCase):
     the window; and the picture sits in the middle of the size the window
     has, also one given while the mode was set (tests/fake_wm.py)."""
 
-    def start(self, policy):
+    def start(self, policy, way=None):
+        """The program under the fake window manager, reaching the server
+        through `way` (a filter made from it) or directly."""
         x = Xvfb("1920x1080x24")
         self.addCleanup(x.stop)
         self.addCleanup(FakeWindowManager(x, policy).stop)
-        r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+        through = x
+        if way is not None:
+            through = way(x)
+            self.addCleanup(through.stop)
+        r = Ripples(harness.BINARY, ANSWERS, x=through, args=["--fullscreen"])
         self.addCleanup(r.stop)
         return x, r, window_named_ripples(x)
 
@@ -504,21 +511,32 @@ class Grant(unittest.TestCase):
 
     def test_granted_while_mapped_and_centred_in_every_size_given(self):
         with GIVE_UP:
-            x, r, window = self.start("at-map")
-            # full screen; a window the size it last asked for as a full
-            # screen (1600x1000), its 1280x800 picture in the middle; again.
-            full = ((1920, 1080), 160, 40, 5)
-            given_back = ((1600, 1000), 160, 100, 4)
-            paused = None
-            for size, left, top, k in (full, given_back, full, given_back):
-                sized(x, window, size)
-                read = lambda: scaled_picture(*grab(x, window), left, top, k, k)  # noqa: E731
-                if paused is None:
-                    paused = paused_frame(self, r, read, lambda: harness.press(x, "p", window))
-                else:
-                    harness.shown_again(read, paused, "not the paused frame, in place, at %dx%d" % size)
-                harness.press(x, "alt+Return", window)
-            ends_by_esc(self, x, r, window)
+            self.centred_in_every_size_given(*self.start("at-map"))
+
+    def test_centred_in_every_size_given_without_its_event(self):
+        """The events of the window's sizes lost on the way, as another
+        reader of the connection may take them: the picture still goes to
+        the middle of the size the window has after each mode set."""
+        with GIVE_UP:
+            x, r, window = self.start("at-map", ConfigureNotifyFilter)
+            self.centred_in_every_size_given(x, r, window)
+            self.assertGreater(r.x.dropped(), 0, "the filter dropped no ConfigureNotify")
+
+    def centred_in_every_size_given(self, x, r, window):
+        # full screen; a window the size it last asked for as a full
+        # screen (1600x1000), its 1280x800 picture in the middle; again.
+        full = ((1920, 1080), 160, 40, 5)
+        given_back = ((1600, 1000), 160, 100, 4)
+        paused = None
+        for size, left, top, k in (full, given_back, full, given_back):
+            sized(x, window, size)
+            read = lambda: scaled_picture(*grab(x, window), left, top, k, k)  # noqa: E731
+            if paused is None:
+                paused = paused_frame(self, r, read, lambda: harness.press(x, "p", window))
+            else:
+                harness.shown_again(read, paused, "not the paused frame, in place, at %dx%d" % size)
+            harness.press(x, "alt+Return", window)
+        ends_by_esc(self, x, r, window)
 
 
 class InSession:

@@ -6,6 +6,7 @@ browser, the idle loop, phones' widths, what a screen reader is given, the
 pauses for reduced motion and flashing, and input too big for the module;
 served over HTTP on the loopback and opened from disk. The browser's console
 and its Log domain are recorded in every test: no error, no warning."""
+import json
 import math
 import os
 import re
@@ -642,6 +643,9 @@ class Access(PageTest):
 
     def test_only_new_text_is_added_to_the_live_region(self):
         self.open(self.page())
+        # The panel is there before the module has written the first question.
+        self.browser.wait_for("document.getElementById('transcript').textContent === %s" % json.dumps(COUNT_PROMPT),
+                              10, "the first question was never shown")
         self.browser.evaluate("window.first = document.getElementById('transcript').firstChild")
         self.answer("1")
         self.assertTrue(self.browser.evaluate("document.getElementById('transcript').firstChild === window.first"),

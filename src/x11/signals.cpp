@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 volatile std::sig_atomic_t stop_signal;
 volatile std::sig_atomic_t suspend_signal;
@@ -212,9 +214,31 @@ static void on_continue(int, siginfo_t *, void *)
     suspend_signal = 0;
 }
 
-// Every ending signal is held while a handler runs, so that the first of
-// two that come together is the one that counts. An ending signal ignored
-// at start stays ignored, whatever Allegro's set-up put in since.
+static bool is_stopping(int sig)
+{
+    return std::any_of(std::begin(stopping), std::end(stopping), [sig](int s) { return s == sig; });
+}
+
+// Held while the handler of `sig` runs. Every ending signal, so that the
+// first of two that come together is the one that counts. A stop and
+// SIGCONT hold each other, so that the one that came last is the one that
+// counts: a SIGCONT let into a stop's handler before it notes the stop
+// (a process that was not run between the two, on a busy machine) would
+// be undone by the note, and the stop taken for good.
+static sigset_t held_in_handler(int sig)
+{
+    sigset_t held = ending;
+    if (sig == SIGCONT) {
+        for (int s : stopping)
+            sigaddset(&held, s);
+    } else if (is_stopping(sig)) {
+        sigaddset(&held, SIGCONT);
+    }
+    return held;
+}
+
+// An ending signal ignored at start stays ignored, whatever Allegro's
+// set-up put in since.
 static void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *), int flags)
 {
     struct sigaction sa = {};
@@ -224,7 +248,7 @@ static void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *), int
         sa.sa_sigaction = handler;
         sa.sa_flags = SA_SIGINFO | flags;
     }
-    sa.sa_mask = ending;
+    sa.sa_mask = held_in_handler(sig);
     sigaction(sig, &sa, nullptr);
 }
 

@@ -18,8 +18,13 @@ bool enough_stack(FILE *err)
     if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur >= least)
         return true;
     if (limit.rlim_max < least) {
-        fprintf(err, "ripples: the stack limit of %lu KB is too small; it needs %lu KB\n",
-                static_cast<unsigned long>(limit.rlim_max / 1024), static_cast<unsigned long>(least / 1024));
+        // Into an unbuffered stream fprintf formats through 8 KB of stack,
+        // more than a small limit leaves once the kernel's random offset of
+        // up to 8 KB and the environment are taken: the line is made here.
+        char line[96];
+        snprintf(line, sizeof line, "ripples: the stack limit of %lu KB is too small; it needs %lu KB\n",
+                 static_cast<unsigned long>(limit.rlim_max / 1024), static_cast<unsigned long>(least / 1024));
+        fputs(line, err);
         return false;
     }
     // The main thread's stack grows up to the limit as it is when it grows;
