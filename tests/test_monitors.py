@@ -12,8 +12,8 @@ import harness
 from harness import Ripples, StopAtTimeout, Xvfb
 from test_desktops import Openbox, XorgDummy, ends_by_esc
 from model import frames_matching
-from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, modeline, paused_frame, scaled_picture, \
-    sized, viewable_size, window_named_ripples, xorg_config
+from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, modeline, paused_frame, \
+    paused_in_every_size, scaled_picture, viewable_size, window_named_ripples, xorg_config
 
 
 def full_factor(w, h):
@@ -281,16 +281,7 @@ class TwoOutputs(unittest.TestCase):
         k_full, k_window = full_factor(1920, 1080), window_factor(1920, 1080)
         full = (1920, 1080) + centred(1920, 1080, k_full, k_full) + (k_full, k_full)
         window = (320 * k_window, 200 * k_window, 0, 0, k_window, k_window)
-        paused = None
-        for fw, fh, left, top, kx, ky in (full, window, full):
-            if paused is not None:
-                harness.press(x, "alt+Return", shown)
-            sized(x, shown, (fw, fh))
-            read = lambda: scaled_picture(*grab(x, shown), left, top, kx, ky)  # noqa: E731
-            if paused is None:
-                paused = paused_frame(self, r, read, lambda: harness.press(x, "p", shown))
-            else:
-                harness.shown_again(read, paused, "not the paused frame at %dx%d" % (fw, fh))
+        paused_in_every_size(self, r, x, shown, (full, window, full))
         self.assertEqual(r.stderr(), "", "the full screen was not taken as granted")
         ends_by_esc(self, x, r, shown)
 

@@ -163,6 +163,23 @@ def paused_frame(test, r, read, press_p):
     return shown
 
 
+def paused_in_every_size(test, r, x, window, sizes):
+    """The window sized to each of `sizes` (w, h, and the picture's left,
+    top, kx, ky there) in turn, with Alt+Enter between them: paused on a
+    frame of the model in the first, the same frame in place in each
+    other."""
+    paused = None
+    for w, h, left, top, kx, ky in sizes:
+        if paused is not None:
+            harness.press(x, "alt+Return", window)
+        sized(x, window, (w, h))
+        read = lambda: scaled_picture(*grab(x, window), left, top, kx, ky)  # noqa: E731
+        if paused is None:
+            paused = paused_frame(test, r, read, lambda: harness.press(x, "p", window))
+        else:
+            harness.shown_again(read, paused, "not the paused frame, in place, at %dx%d" % (w, h))
+
+
 def current_mode(x):
     """The screen's mode as RandR and, where it has one, XF86VidMode see it."""
     return x.run("xrandr", "--current").stdout + x.run("xvidtune", "-show").stdout
@@ -525,17 +542,10 @@ class Grant(unittest.TestCase):
     def centred_in_every_size_given(self, x, r, window):
         # full screen; a window the size it last asked for as a full
         # screen (1600x1000), its 1280x800 picture in the middle; again.
-        full = ((1920, 1080), 160, 40, 5)
-        given_back = ((1600, 1000), 160, 100, 4)
-        paused = None
-        for size, left, top, k in (full, given_back, full, given_back):
-            sized(x, window, size)
-            read = lambda: scaled_picture(*grab(x, window), left, top, k, k)  # noqa: E731
-            if paused is None:
-                paused = paused_frame(self, r, read, lambda: harness.press(x, "p", window))
-            else:
-                harness.shown_again(read, paused, "not the paused frame, in place, at %dx%d" % size)
-            harness.press(x, "alt+Return", window)
+        full = (1920, 1080, 160, 40, 5, 5)
+        given_back = (1600, 1000, 160, 100, 4, 4)
+        paused_in_every_size(self, r, x, window, (full, given_back, full, given_back))
+        harness.press(x, "alt+Return", window)
         ends_by_esc(self, x, r, window)
 
 
@@ -691,15 +701,8 @@ class Compositors(unittest.TestCase):
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
                 self.addCleanup(r.stop)
                 shown = window_named_ripples(x)
-                paused = None
-                for fw, fh, left, top, kx, ky in (full, window, full, window):
-                    sized(x, shown, (fw, fh))
-                    read = lambda: scaled_picture(*grab(x, shown), left, top, kx, ky)  # noqa: E731
-                    if paused is None:
-                        paused = paused_frame(self, r, read, lambda: harness.press(x, "p", shown))
-                    else:
-                        harness.shown_again(read, paused, "not the paused frame, in place, at %dx%d" % (fw, fh))
-                    harness.press(x, "alt+Return", shown)
+                paused_in_every_size(self, r, x, shown, (full, window, full, window))
+                harness.press(x, "alt+Return", shown)
                 ends_by_esc(self, x, r, shown)
                 r.stop()
                 x.stop()
