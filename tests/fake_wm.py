@@ -16,13 +16,13 @@ Every other request is done as asked. A test starts it with
 FakeWindowManager(x, policy); as a program, `python3 fake_wm.py DISPLAY
 POLICY` writes "managing" once it has the screen and runs until ended."""
 import ctypes
-import ctypes.util
 import os
 import select
 import subprocess
 import sys
 
 import harness
+from libx11 import declared
 
 MAP_REQUEST, CONFIGURE_REQUEST, CLIENT_MESSAGE = 20, 23, 33
 SUBSTRUCTURE_REDIRECT, SUBSTRUCTURE_NOTIFY = 1 << 20, 1 << 19
@@ -58,8 +58,7 @@ class XEvent(ctypes.Union):
 
 
 def xlib():
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    functions = {
+    return declared({
         "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
         "XDefaultRootWindow": (Window, [ctypes.c_void_p]),
         "XDefaultScreen": (ctypes.c_int, [ctypes.c_void_p]),
@@ -87,11 +86,7 @@ def xlib():
                                              ctypes.c_uint]),
         "XGetGeometry": (ctypes.c_int, [ctypes.c_void_p, Window, ctypes.POINTER(Window)]
                          + [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4),
-    }
-    for name, (result, args) in functions.items():
-        getattr(x, name).restype = result
-        getattr(x, name).argtypes = args
-    return x
+    })
 
 
 class FakeWM:

@@ -3,7 +3,8 @@ with ctypes: keys pressed and released, and a window read back, each in
 well under a millisecond, fast enough to time what happens within a frame
 (xdotool and import start a process each time)."""
 import ctypes
-import ctypes.util
+
+from libx11 import declared
 
 
 class XImage(ctypes.Structure):
@@ -19,21 +20,18 @@ Z_PIXMAP = 2
 
 
 def _libraries():
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x.XStringToKeysym.restype = ctypes.c_ulong
-    x.XStringToKeysym.argtypes = [ctypes.c_char_p]
-    x.XKeysymToKeycode.restype = ctypes.c_ubyte
-    x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x.XGetImage.restype = ctypes.POINTER(XImage)
-    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    x = declared({
+        "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
+        "XCloseDisplay": (ctypes.c_int, [ctypes.c_void_p]),
+        "XSync": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+        "XStringToKeysym": (ctypes.c_ulong, [ctypes.c_char_p]),
+        "XKeysymToKeycode": (ctypes.c_ubyte, [ctypes.c_void_p, ctypes.c_ulong]),
+        "XGetImage": (ctypes.POINTER(XImage), [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]),
+        "XDestroyImage": (ctypes.c_int, [ctypes.POINTER(XImage)]),
+    })
+    xtst = declared({"XTestFakeKeyEvent": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                           ctypes.c_ulong])}, "Xtst")
     return x, xtst
 
 

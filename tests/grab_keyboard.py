@@ -8,26 +8,25 @@ holds the keyboard as an open menu or a screen locker does: takes it as
 soon as it is free, writes "held", and gives it back at the end of its
 standard input."""
 import ctypes
-import ctypes.util
 import sys
 import time
+
+from libx11 import declared
 
 GRAB_SUCCESS = 0
 GRAB_MODE_ASYNC = 1
 
 
 def xlib():
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                ctypes.c_ulong]
-    x.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    return x
+    return declared({
+        "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
+        "XDefaultRootWindow": (ctypes.c_ulong, [ctypes.c_void_p]),
+        "XGrabKeyboard": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                         ctypes.c_ulong]),
+        "XUngrabKeyboard": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
+        "XSync": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+        "XCloseDisplay": (ctypes.c_int, [ctypes.c_void_p]),
+    })
 
 
 def keyboard_free(display_name):

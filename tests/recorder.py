@@ -4,9 +4,10 @@ while something happens, each grab kept where it differs from the one
 before. A screen that shows a wrong picture for a frame or two between
 right ones is caught where a test's settled reads would pass it by."""
 import ctypes
-import ctypes.util
 import threading
 import time
+
+from libx11 import declared
 
 
 class XImage(ctypes.Structure):
@@ -17,18 +18,16 @@ class XImage(ctypes.Structure):
 
 
 def xlib():
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XGetImage.restype = ctypes.POINTER(XImage)
-    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    return x
+    return declared({
+        "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
+        "XDefaultRootWindow": (ctypes.c_ulong, [ctypes.c_void_p]),
+        "XGetImage": (ctypes.POINTER(XImage), [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]),
+        "XDestroyImage": (ctypes.c_int, [ctypes.POINTER(XImage)]),
+        "XCloseDisplay": (ctypes.c_int, [ctypes.c_void_p]),
+        "XDisplayWidth": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+        "XDisplayHeight": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+    })
 
 
 ALL_PLANES, Z_PIXMAP = 0xFFFFFFFF, 2

@@ -5,8 +5,9 @@ never granted. Run as a script with DISPLAY set; it writes "ready" once
 the properties are in place and stays until its standard input closes or
 it is ended."""
 import ctypes
-import ctypes.util
 import sys
+
+from libx11 import declared
 
 XA_ATOM = 4
 XA_WINDOW = 33
@@ -14,19 +15,16 @@ PROP_MODE_REPLACE = 0
 
 
 def main():
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XCreateSimpleWindow.restype = ctypes.c_ulong
-    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
-        [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x = declared({
+        "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
+        "XDefaultRootWindow": (ctypes.c_ulong, [ctypes.c_void_p]),
+        "XCreateSimpleWindow": (ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2
+                                + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2),
+        "XInternAtom": (ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]),
+        "XChangeProperty": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                           ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]),
+        "XSync": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+    })
     dpy = x.XOpenDisplay(None)
     if not dpy:
         sys.exit("silent_wm: cannot open the display")

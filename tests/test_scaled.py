@@ -5,7 +5,6 @@ shape of a 4:3 monitor; Alt+Enter and F11 between the two; and the same
 under window managers and Wayland compositors. Every grab is compared with
 the independent model of the picture."""
 import ctypes
-import ctypes.util
 import os
 import re
 import shutil
@@ -17,6 +16,7 @@ import unittest
 
 import harness
 from harness import Ripples, Xvfb, drawn, settled, still, wait_until
+from libx11 import declared
 from model import Wave, frames_matching
 from configure_filter import ConfigureNotifyFilter
 from fake_wm import FakeWindowManager
@@ -451,16 +451,14 @@ def claim_ewmh_full_screen(display_name, check_window=None):
     the full screen, with no window manager behind them: a request for the
     full screen goes unanswered. The manager's window is the root itself,
     or `check_window`, an id that may name no window at all."""
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x = declared({
+        "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
+        "XDefaultRootWindow": (ctypes.c_ulong, [ctypes.c_void_p]),
+        "XInternAtom": (ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]),
+        "XChangeProperty": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                           ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]),
+        "XCloseDisplay": (ctypes.c_int, [ctypes.c_void_p]),
+    })
     dpy = x.XOpenDisplay(display_name.encode())
     assert dpy, "cannot open " + display_name
     root = x.XDefaultRootWindow(dpy)

@@ -1,7 +1,8 @@
 """Asks a window to close, as a window manager's close button does: a
 WM_DELETE_WINDOW client message, sent through Xlib with ctypes."""
 import ctypes
-import ctypes.util
+
+from libx11 import declared
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -15,14 +16,14 @@ class XEvent(ctypes.Union):
 
 
 def close_window(display_name, window):
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x = declared({
+        "XOpenDisplay": (ctypes.c_void_p, [ctypes.c_char_p]),
+        "XInternAtom": (ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]),
+        "XSendEvent": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                      ctypes.POINTER(XEvent)]),
+        "XFlush": (ctypes.c_int, [ctypes.c_void_p]),
+        "XCloseDisplay": (ctypes.c_int, [ctypes.c_void_p]),
+    })
     dpy = x.XOpenDisplay(display_name.encode())
     assert dpy, "cannot open " + display_name
     ev = XEvent()
