@@ -10,27 +10,38 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-RUN_PACKAGES := cmake g++ make pkg-config liballegro4-dev libxext-dev libxrandr-dev libxinerama-dev
-TEST_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev python3 \
-                 xvfb xdotool imagemagick x11-utils tmux clang libclang-rt-14-dev \
-                 clang-format clang-tidy cppcheck man-db libmpfr-dev strace gdb \
+# The Debian packages each kind of target needs, in tiers: the program
+# alone (make run, make install), the build with its tests and benchmarks
+# (make bench), what the benchmarks and pictures drive the real program
+# with (make cpu, make screenshots, make icon), and everything the tests use.
+RUN_PACKAGES := cmake g++ make pkg-config python3 liballegro4-dev libx11-dev libxau-dev libxext-dev libxrandr-dev libxinerama-dev libxrender-dev
+BUILD_PACKAGES := $(RUN_PACKAGES) googletest libgtest-dev libbenchmark-dev
+BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xdotool imagemagick x11-utils tmux
+TEST_PACKAGES := $(BENCH_PACKAGES) clang libclang-rt-14-dev \
+                 clang-format clang-tidy cppcheck man-db libmpfr-dev strace gdb faketime \
                  dpkg-dev debhelper lintian desktop-file-utils appstream \
                  weston xwayland sway mutter kwin-wayland dbus openbox wmctrl xserver-xorg-core xserver-xorg-video-dummy xcvt x11-xserver-utils \
-                 emscripten chromium firefox-esr
+                 emscripten chromium firefox-esr webkit2gtk-driver
 WEB_PACKAGES := cmake make emscripten
 # Debian's emscripten finds its node modules (acorn) only through NODE_PATH
 # when node is not Debian's own.
 EMENV := NODE_PATH=/usr/share/nodejs
 
-# Install those of the given Debian packages that are not installed yet.
+# Install those of the given Debian packages that are not installed yet;
+# where that cannot be done (no root, no sudo, or sudo refuses), name them
+# for the administrator.
 define install_missing
 	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    echo "installing:" $$missing; \
+	    { [ -z "$(SUDO)" ] || command -v sudo >/dev/null; } && \
 	    $(SUDO) apt-get update -q && \
 	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
-	        -o DPkg::Lock::Timeout=600 $$missing; \
+	        -o DPkg::Lock::Timeout=600 $$missing || { \
+	    echo "These Debian packages are missing and could not be installed here:" >&2; \
+	    echo "   " $$missing | fmt >&2; \
+	    echo "Ask an administrator to install them:  apt-get install" $$missing >&2; exit 1; }; \
 	fi
 endef
 
@@ -79,7 +90,8 @@ web:
 
 # The page's frame rate and cost in headless Chromium for 1, 5 and 15
 # waves, beside the native renderer's.
-bench-web: web configure
+bench-web: web configure-bench
+	$(call install_missing,chromium)
 	python3 bench/web.py $(WEBBUILD) $(BUILD)
 
 # The lint, everything, then everything again with the sanitizers (less
@@ -141,20 +153,20 @@ fuzz-config: configure
 	python3 tools/config_fuzz.py $(BUILD)/ripples $(CONFIG_FUZZ_FILES)
 
 # The frame's cost, fast against plain and against the memory floor.
-bench: configure
+bench: configure-build
 	./$(BUILD)/bench/bench_render
 
 # Whole-process CPU while animating, beside a static-frame floor and the
 # frame written anew each tick; then the time to the first whole picture;
 # then, for information, the Windows program under Wine where make
 # test-windows has left its build and prefix.
-cpu: configure
+cpu: configure-bench
 	python3 bench/cpu.py $(BUILD)
 	python3 bench/first_picture.py $(BUILD)
 	[ ! -f $(WINBUILD)/wineprefix/system.reg ] || WINEPREFIX=$(CURDIR)/$(WINBUILD)/wineprefix python3 bench/cpu_wine.py $(WINBUILD)
 
 # Pictures of the real program for the README, into docs/.
-screenshots: configure
+screenshots: configure-bench
 	python3 tools/screenshots.py $(BUILD)/ripples
 
 # The Debian package, ./ripples_<version>_<arch>.deb, with the unit tests run
@@ -162,7 +174,7 @@ screenshots: configure
 # tree's files in $(DEBBUILD)/ (those git tracks or would add, so no build
 # directories), as dpkg-buildpackage writes beside the tree it builds.
 DEBBUILD ?= build-deb
-DEB_PACKAGES := $(RUN_PACKAGES) libx11-dev dpkg-dev debhelper googletest libgtest-dev libbenchmark-dev python3
+DEB_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
 deb:
 	$(call install_missing,$(DEB_PACKAGES))
 	rm -rf $(DEBBUILD) && mkdir -p $(DEBBUILD)/ripples
@@ -171,6 +183,17 @@ deb:
 	cd $(DEBBUILD)/ripples && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -b -us -uc
 	cp $(DEBBUILD)/ripples_*.deb .
+
+# The source package built as Debian's builders build it, in a fresh Debian 12
+# chroot (mmdebstrap) with nothing but build-essential, lintian and what
+# debian/control declares, then lintian there; the results in
+# $(CLEANROOM)/out. The downloaded packages are kept in $(CLEANROOM)/apt-cache.
+CLEANROOM ?= build-clean-room
+CLEANROOM_PACKAGES := mmdebstrap dpkg-dev uidmap git
+.PHONY: deb-clean-room
+deb-clean-room:
+	$(call install_missing,$(CLEANROOM_PACKAGES))
+	tools/deb-clean-room.sh $(CURDIR)/$(CLEANROOM) $(JOBS)
 
 # The picture of the Windows program under Wine for the README, docs/windows.png.
 .PHONY: screenshot-windows
@@ -182,14 +205,22 @@ screenshot-web: web
 	python3 tools/web_screenshot.py $(WEBBUILD)
 
 # The icons in data/icons/, from a frame of the real program under Xvfb.
-icon: configure
+icon: configure-bench
 	python3 tools/icon.py $(BUILD)/ripples
 
 install: program
 	cmake --install $(RUNBUILD) --prefix $(PREFIX)
 
-# Formatting, clang-tidy and cppcheck over the program's sources.
+# The README's table of options, from doc/options.txt (as --help's list and
+# the manual page are made by the build).
+.PHONY: readme-options
+readme-options:
+	python3 tools/options_doc.py readme doc/options.txt README.md
+
+# Formatting, clang's warnings (the build is gcc's), clang-tidy and cppcheck
+# over the program's sources.
 lint: configure
+	python3 tools/clang_warnings.py $(BUILD) $(JOBS)
 	clang-format --dry-run -Werror src/*/*.cpp src/*/*.h web/*.cpp web/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
 	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/core/*.cpp src/desktop/*.cpp src/x11/*.cpp
 	clang-tidy --quiet --warnings-as-errors='*' web/*.cpp -- -std=c++20 -I src/core # built by emcc, not in $(BUILD)
@@ -210,12 +241,34 @@ lint-windows: windows
 	    --extra-arg=-isystem$(MINGW_GCC)/include/c++/x86_64-w64-mingw32 \
 	    --extra-arg=-isystem$(MINGW_GCC)/include/c++/backward src/windows/*.cpp
 
-configure: test-deps
+# $(BUILD) with the tests and benchmarks: with everything the tests need
+# (configure), or with only what the benchmarks need (configure-build for
+# make bench, configure-bench for the benchmarks and pictures of the real
+# program).
+define configure_build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRIPPLES_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
+endef
+.PHONY: configure-build configure-bench
+configure: test-deps
+	$(configure_build)
+configure-build:
+	$(call install_missing,$(BUILD_PACKAGES))
+	$(configure_build)
+configure-bench:
+	$(call install_missing,$(BENCH_PACKAGES))
+	$(configure_build)
 
 deps:
 	$(call install_missing,$(RUN_PACKAGES))
+
+# The package lists, one tier a line, as the README quotes them.
+.PHONY: packages
+packages:
+	@echo "run: $(RUN_PACKAGES)"
+	@echo "build: $(filter-out $(RUN_PACKAGES),$(BUILD_PACKAGES))"
+	@echo "bench: $(filter-out $(BUILD_PACKAGES),$(BENCH_PACKAGES))"
+	@echo "test: $(filter-out $(BENCH_PACKAGES),$(TEST_PACKAGES))"
 
 # puppeteer-core, which drives Debian's firefox-esr for the page's tests, from
 # npm's registry as tests/firefox/package-lock.json pins it (no browser with it).
@@ -234,4 +287,4 @@ configure-fuzz: test-deps
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-cross $(WINBUILD)
+	rm -rf $(BUILD) $(RUNBUILD) $(SANBUILD) $(FUZZBUILD) $(WEBBUILD) build-cross $(WINBUILD) $(CLEANROOM)

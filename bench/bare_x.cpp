@@ -41,7 +41,7 @@ void fill_greys(const Visual *v)
         return (level * mask / 255) << shift;
     };
     for (int i = 0; i < 256; i++) {
-        const unsigned long level = i == 255 ? 0 : (i / 4) * 255 / 63;
+        const unsigned long level = i == 255 ? 0UL : static_cast<unsigned long>((i / 4) * 255 / 63);
         grey[i] = place(level, v->red_mask) | place(level, v->green_mask) | place(level, v->blue_mask);
     }
 }
@@ -104,8 +104,8 @@ int bare_x_main(int argc, char **argv, const char *name, bool each_tick)
 {
     if (argc > 1)
         scale = atoi(argv[1]);
-    if (argc > 2 || scale < 1 || scale > 16) {
-        std::fprintf(stderr, "usage: %s [scale, 1 to 16]\n", name);
+    if (argc > 2 || scale < 1 || scale > 24) {
+        std::fprintf(stderr, "usage: %s [scale, 1 to 24]\n", name);
         return 2;
     }
     const int image_width = width * scale;

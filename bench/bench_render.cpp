@@ -16,6 +16,7 @@
 #include <immintrin.h>
 #endif
 
+#include "flash.h"
 #include "frame.h"
 #include "picture.h"
 #include "render.h"
@@ -219,6 +220,16 @@ void BM_WholeFrame(benchmark::State &state)
 
 // One picture row of 320 grey pixels widened kx times, as every picture row
 // of a scaled frame is at 24 and 32 bits a pixel.
+// The flash check before the first frame: two seconds of frames rendered
+// and followed pixel by pixel.
+void BM_FlashCheck(benchmark::State &state)
+{
+    example_waves(int(state.range(0)));
+    reset_phases();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(flash_check());
+}
+
 void BM_WidenRow(benchmark::State &state)
 {
     const int kx = static_cast<int>(state.range(0));
@@ -242,6 +253,7 @@ BENCHMARK(BM_StreamFloatPlanes)->Arg(15);
 BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaveTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrame)->Arg(1)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlashCheck)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->Repetitions(10);
 BENCHMARK(BM_WidenRow)->Arg(4)->Arg(5)->Arg(10);
 
 // Keeps each run's time per iteration, for the ratios printed at the end.

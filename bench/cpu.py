@@ -4,12 +4,17 @@ the static-frame floor (bench/floor.cpp: a prepared frame put with MIT-SHM,
 nothing computed, the least any animation can cost) and xlimit (the frame
 turned through the grey look-up into the shared image anew each tick).
 
-Five presentations, each beside the references at its own scale:
+Six presentations, each beside the references at its own scale:
 - 1:1 default and 1:1 window: ripples --scale 1 on 1024x768, with
   Allegro's default driver and with the plain window (gfx_card = XWIN);
 - k=4 window: ripples --window on 1920x1080 (1280x800);
 - k=5: ripples --fullscreen --scale 5 on 1920x1080;
-- k=10: ripples --fullscreen --scale 10 on 3840x2160.
+- k=10: ripples --fullscreen --scale 10 on 3840x2160;
+- k=21: ripples --fullscreen on 7680x4320 (8K; 6720x4200).
+Each scaled presentation runs ripples twice: as it starts on this Xvfb
+(the X server scales the 320x200 pages, RENDER) and as "fallback", its
+own widening of every screen pixel (RIPPLES_CPU_SCALING=1), the path of a
+server without RENDER.
 A ripples that has no --scale leaves the scaled rows out, and says so.
 RIPPLES_CPU_SCREENS=k=5,k=10 (say) runs only the presentations named.
 RIPPLES_CPU_BASELINE=path/to/another/ripples adds that binary to every
@@ -69,6 +74,7 @@ PRESENTATIONS = [
     ("k=4 win", (1920, 1080), 4, None, ["--window"]),
     ("k=5", (1920, 1080), 5, None, ["--fullscreen", "--scale", "5"]),
     ("k=10", (3840, 2160), 10, None, ["--fullscreen", "--scale", "10"]),
+    ("k=21", (7680, 4320), 21, None, ["--fullscreen"]),
 ]
 CHOSEN = os.environ.get("RIPPLES_CPU_SCREENS", ",".join(s[0] for s in PRESENTATIONS)).split(",")
 
@@ -77,8 +83,9 @@ class Run:
     """One program to measure: its command line, what it is fed, where its
     picture lies and whether its frames are counted."""
 
-    def __init__(self, name, driver, screen, scale, argv, answers="", counted=False, window=None):
+    def __init__(self, name, driver, screen, scale, argv, answers="", counted=False, window=None, env=None):
         self.name, self.driver, self.scale = name, driver, scale
+        self.env = env or {}
         self.screen, self.size = screen  # its label, and its width and height
         self.argv, self.answers = argv, answers
         # The window the program shows: a 320k x 200k one, or the whole
@@ -130,6 +137,11 @@ def runs():
                 out.append(Run(name, None, (label, size), k, [os.path.join(BUILD, "bench", name), str(k)]))
         run.references = references[(size, k)]
         out.append(run)
+        if k > 1:
+            fallback = program_run("fallback", ripples, presentation)
+            fallback.env = {"RIPPLES_CPU_SCALING": "1"}
+            fallback.references = run.references
+            out.append(fallback)
         for name, binary in BASELINES:
             base = program_run(name, binary, presentation)
             if base is None:
@@ -152,7 +164,7 @@ class Shown:
                 f.write(config)
         self.proc = subprocess.Popen(harness.EMULATOR + run.argv, stdin=subprocess.PIPE,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     env=dict(x.env, HOME=self.home.name), cwd=self.home.name)
+                                     env=dict(x.env, HOME=self.home.name, **run.env), cwd=self.home.name)
         self.proc.stdin.write(run.answers.encode())
         self.proc.stdin.close()
         self.started = time.monotonic()
@@ -307,7 +319,7 @@ def report(all_runs, results):
                 "%.1f" % median(column(key, lambda p, x, r: r)) if median(column(key, lambda p, x, r: r))
                 else "-")
         print(line)
-    for name, _ in BASELINES:
+    for name in [name for name, _ in BASELINES] + ["fallback"]:
         print("\nripples against %s, program + X server, same rounds:" % name)
         for run in all_runs:
             if run.name == "ripples" and (name, run.screen) in results:

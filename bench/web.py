@@ -26,11 +26,11 @@ def page_figures(browser, url, n):
     browser.goto("about:blank")
     browser.wait_for("location.href === 'about:blank'", 10, "about:blank did not open")
     browser.goto(url + "#" + answers(n))
-    browser.wait_for("window.ripplesStats && window.ripplesStats.drawn > 10", 30, "the page did not animate")
-    before = browser.evaluate("Object.assign({}, window.ripplesStats)")
+    browser.wait_for("document.getElementById('screen')?.ripplesStats?.drawn > 10", 30, "the page did not animate")
+    before = browser.evaluate("Object.assign({}, document.getElementById('screen').ripplesStats)")
     started = time.monotonic()
     time.sleep(SECONDS)
-    after = browser.evaluate("Object.assign({}, window.ripplesStats)")
+    after = browser.evaluate("Object.assign({}, document.getElementById('screen').ripplesStats)")
     seconds = time.monotonic() - started
     d = {k: after[k] - before[k] for k in ("advances", "drawn", "sumsMs", "drawMs")}
     return d["advances"] / seconds, d["drawn"] / seconds, d["sumsMs"] / d["drawn"], d["drawMs"] / d["drawn"]

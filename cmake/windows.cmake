@@ -17,34 +17,55 @@ target_link_libraries(ripples_allegro INTERFACE ${RIPPLES_WINDOWS_ALLEGRO}/lib/l
                       kernel32 user32 gdi32 comdlg32 ole32 dinput ddraw dxguid winmm dsound)
 ripples_desktop_library()
 
+# The exe's resources (data/windows/ripples.rc.in): the manifest, the icon
+# packed from the Linux icons by tools/ico.py, the version information.
+enable_language(RC)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(RIPPLES_ICO ${CMAKE_BINARY_DIR}/ripples.ico)
+set(RIPPLES_MANIFEST ${CMAKE_BINARY_DIR}/ripples.manifest)
+set(RIPPLES_VERSION_QUAD "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
+set(RIPPLES_VERSION_QUAD_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0")
+configure_file(data/windows/ripples.manifest ${RIPPLES_MANIFEST} @ONLY)
+configure_file(data/windows/ripples.rc.in ${CMAKE_BINARY_DIR}/ripples.rc @ONLY)
+file(GLOB RIPPLES_ICON_PNGS ${PROJECT_SOURCE_DIR}/data/icons/*/ripples.png)
+add_custom_command(OUTPUT ${RIPPLES_ICO}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/ico.py ${RIPPLES_ICO} ${PROJECT_SOURCE_DIR}/data/icons
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/ico.py ${RIPPLES_ICON_PNGS})
+set_source_files_properties(${CMAKE_BINARY_DIR}/ripples.rc PROPERTIES OBJECT_DEPENDS "${RIPPLES_ICO};${RIPPLES_MANIFEST}")
+
 add_executable(ripples
+  ${CMAKE_BINARY_DIR}/ripples.rc
   src/windows/main.cpp
   src/desktop/options.cpp
   src/windows/borderless.cpp
   src/windows/console.cpp
   src/windows/display.cpp
+  src/windows/foreground.cpp
   src/windows/front_end.cpp
   src/windows/tick.cpp)
 target_include_directories(ripples PRIVATE src/windows)
 target_link_libraries(ripples PRIVATE ripples_desktop)
-target_link_options(ripples PRIVATE -mconsole)
+# Windows Vista (6.0) is the least it needs (GetTickCount64, through the
+# static winpthreads): said in the header, so that older Windows refuse it
+# with their own message rather than a missing entry point.
+target_link_options(ripples PRIVATE -mconsole -Wl,--major-subsystem-version,6,--minor-subsystem-version,0
+                    -Wl,--major-os-version,6,--minor-os-version,0)
 target_compile_definitions(ripples PRIVATE RIPPLES_VERSION="${PROJECT_VERSION}")
 ripples_warnings(ripples)
 
-# The zip for Windows users: the program, a README of its own and the
-# licences (the program's, Allegro's, and Debian's copyright file of the
-# mingw-w64 runtime that is linked in).
-set(RIPPLES_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright)
+# The zip for Windows users: the program (stripped: the symbols stay in
+# the build's own ripples.exe, for debugging), and its README and the
+# licences of all it holds, as Windows text (tools/windows_texts.py).
 set(RIPPLES_ZIP ripples-${PROJECT_VERSION}-windows-x86_64)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${RIPPLES_ZIP}.zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${RIPPLES_ZIP} ${RIPPLES_ZIP}.zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RIPPLES_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ripples> ${RIPPLES_ZIP}/ripples.exe
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/windows/README.txt ${RIPPLES_ZIP}/README.txt
-  COMMAND ${CMAKE_COMMAND} -E cat ${PROJECT_SOURCE_DIR}/data/windows/LICENSE.txt
-          ${RIPPLES_WINDOWS_ALLEGRO}/share/allegro-license.txt ${RIPPLES_MINGW_COPYRIGHT} > ${RIPPLES_ZIP}/LICENSE.txt
+  COMMAND ${CMAKE_STRIP} -o ${RIPPLES_ZIP}/ripples.exe $<TARGET_FILE:ripples>
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/windows_texts.py ${RIPPLES_ZIP}
+          ${RIPPLES_WINDOWS_ALLEGRO}/share/allegro-license.txt
   COMMAND ${CMAKE_COMMAND} -E tar cf ${RIPPLES_ZIP}.zip --format=zip ${RIPPLES_ZIP}
   DEPENDS ripples ${PROJECT_SOURCE_DIR}/data/windows/README.txt ${PROJECT_SOURCE_DIR}/data/windows/LICENSE.txt
+          ${PROJECT_SOURCE_DIR}/tools/windows_texts.py
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 add_custom_target(windows_zip ALL DEPENDS ${CMAKE_BINARY_DIR}/${RIPPLES_ZIP}.zip)
 
@@ -72,11 +93,10 @@ if(RIPPLES_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   # is compared with the native build's program. The rate check is labelled
   # timing, as the Linux one is.
   set(RIPPLES_NATIVE_BUILD "${PROJECT_SOURCE_DIR}/build" CACHE PATH "The native build, for the Linux program's answers")
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   set(wine_env "RIPPLES_EXE=${CMAKE_BINARY_DIR}/unzipped/${RIPPLES_ZIP}/ripples.exe"
       "RIPPLES_BINARY=${RIPPLES_NATIVE_BUILD}/ripples" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
       "WINEDEBUG=-all" "PYTHONDONTWRITEBYTECODE=1")
-  foreach(suite test_windows test_windows_timing)
+  foreach(suite test_windows_exe test_windows test_windows_ends test_windows_timing)
     add_test(NAME ${suite} COMMAND ${Python3_EXECUTABLE} -m unittest -v ${suite}
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests)
     set_tests_properties(${suite} PROPERTIES ENVIRONMENT "${wine_env}" LABELS binary TIMEOUT 900)

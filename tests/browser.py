@@ -14,6 +14,8 @@ import tempfile
 import threading
 import time
 
+from harness import busy_factor
+
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 
 
@@ -109,7 +111,7 @@ class Browser:
         if session:
             message["sessionId"] = self.session
         os.write(self.out, json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * busy_factor()  # a busy machine's browser answers later
         while True:
             reply = self._message(deadline)
             if reply.get("id") == self.next_id:

@@ -12,7 +12,9 @@ ways, to see how the program judges the answer:
              size of its own, the screen less 320 x 80, as kwin gives
              back an older size: during the mode set that asks.
 
-Every other request is done as asked. A test starts it with
+Every other request is done as asked; each window mapped is said on
+standard output, whether it was marked full screen and its size hints'
+flags. A test starts it with
 FakeWindowManager(x, policy); as a program, `python3 fake_wm.py DISPLAY
 POLICY` writes "managing" once it has the screen and runs until ended."""
 import ctypes
@@ -27,6 +29,7 @@ from libx11 import declared
 MAP_REQUEST, CONFIGURE_REQUEST, CLIENT_MESSAGE = 20, 23, 33
 SUBSTRUCTURE_REDIRECT, SUBSTRUCTURE_NOTIFY = 1 << 20, 1 << 19
 XA_ATOM, XA_WINDOW, PROP_MODE_REPLACE = 4, 33, 0
+XA_WM_NORMAL_HINTS, XA_WM_SIZE_HINTS = 40, 41
 REMOVE, ADD = 0, 1
 CW_X, CW_Y, CW_WIDTH, CW_HEIGHT = 1, 2, 4, 8
 Window = ctypes.c_ulong
@@ -143,7 +146,22 @@ class FakeWM:
         self.x.XGetGeometry(self.dpy, window, ctypes.byref(root), *[ctypes.byref(v) for v in at + size])
         return [v.value for v in at + size[:2]]
 
+    def size_hint_flags(self, window):
+        """The flags of the window's WM_NORMAL_HINTS, 0 without them."""
+        kind, fmt, n, left, data = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(), \
+            ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.dpy, window, XA_WM_NORMAL_HINTS, 0, 18, 0, XA_WM_SIZE_HINTS,
+                                     ctypes.byref(kind), ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(left),
+                                     ctypes.byref(data)) != 0 or not data.value:
+            return 0
+        flags = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[0] if n.value > 0 else 0
+        self.x.XFree(data)
+        return flags
+
     def on_map(self, window):
+        # Said for the tests: how the window came to be mapped.
+        print("mapped full-screen=%d hints=%d" % (self.marked_fullscreen(window), self.size_hint_flags(window)),
+              flush=True)
         granted = self.policy == "at-map" and self.marked_fullscreen(window)
         if granted:
             self.cover_screen(window)

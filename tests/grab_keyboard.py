@@ -6,7 +6,13 @@ Xlib with ctypes. A full screen that holds the keyboard makes it fail.
 
 holds the keyboard as an open menu or a screen locker does: takes it as
 soon as it is free, writes "held", and gives it back at the end of its
-standard input."""
+standard input.
+
+    python3 grab_keyboard.py DISPLAY frozen
+
+freezes it instead, as a client's synchronous grab of the pointer does
+(a drag being handled): another client's grab of the keyboard is then
+refused as frozen, not as held."""
 import ctypes
 import sys
 import time
@@ -14,6 +20,8 @@ import time
 from libx11 import declared
 
 GRAB_SUCCESS = 0
+GRAB_FROZEN = 4
+GRAB_MODE_SYNC = 0
 GRAB_MODE_ASYNC = 1
 
 
@@ -24,6 +32,9 @@ def xlib():
         "XGrabKeyboard": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                          ctypes.c_ulong]),
         "XUngrabKeyboard": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
+        "XGrabPointer": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]),
+        "XUngrabPointer": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
         "XSync": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
         "XCloseDisplay": (ctypes.c_int, [ctypes.c_void_p]),
     })
@@ -57,5 +68,27 @@ def hold_keyboard(display_name, timeout=10):
     x.XCloseDisplay(dpy)
 
 
+def freeze_keyboard(display_name, timeout=10):
+    """A grab of the pointer that freezes the keyboard, once another
+    client's grab of the keyboard is seen refused as frozen."""
+    x = xlib()
+    dpy = x.XOpenDisplay(display_name.encode())
+    assert dpy, "cannot open " + display_name
+    end = time.monotonic() + timeout
+    while x.XGrabPointer(dpy, x.XDefaultRootWindow(dpy), 0, 0, GRAB_MODE_ASYNC, GRAB_MODE_SYNC, 0, 0, 0) \
+            != GRAB_SUCCESS:
+        assert time.monotonic() < end, "the pointer was never free"
+        time.sleep(0.01)
+    x.XSync(dpy, 0)
+    other = x.XOpenDisplay(display_name.encode())
+    assert x.XGrabKeyboard(other, x.XDefaultRootWindow(other), 0, GRAB_MODE_ASYNC, GRAB_MODE_ASYNC, 0) \
+        == GRAB_FROZEN, "the keyboard is not frozen"
+    x.XCloseDisplay(other)
+    print("held", flush=True)
+    sys.stdin.read()
+    x.XUngrabPointer(dpy, 0)
+    x.XCloseDisplay(dpy)
+
+
 if __name__ == "__main__":
-    hold_keyboard(sys.argv[1])
+    (freeze_keyboard if sys.argv[2:] == ["frozen"] else hold_keyboard)(sys.argv[1])

@@ -13,6 +13,8 @@ import tempfile
 import time
 import unittest
 
+import failure_pictures
+
 BINARY = os.environ.get("RIPPLES_BINARY", os.path.join(os.path.dirname(__file__), "..", "build", "ripples"))
 
 # A command that runs a binary of another architecture (e.g. "qemu-aarch64"),
@@ -34,6 +36,13 @@ WINDOW_SIZE = "320x200"
 ONE_TO_ONE = ("--scale", "1")
 
 
+# The scaled picture's two paths. By default the X server scales it where
+# it has RENDER; a suite run with RIPPLES_CPU_SCALING set (CTest's
+# *_cpu_scaling runs) has every program it starts widen the picture itself,
+# as the variable reaches them all, and its Xvfb servers have no RENDER
+# (but where a compositing window manager needs it).
+CPU_SCALING = bool(os.environ.get("RIPPLES_CPU_SCALING"))
+
 # How long a helper command (xdotool, xwininfo, tmux, ...) may take.
 COMMAND_SECONDS = 10
 
@@ -42,9 +51,18 @@ class TimedOut(AssertionError):
     """A wait gave up at its deadline: what it waited for did not happen."""
 
 
+def busy_factor():
+    """How much longer than on a quiet machine a wait may take here now: the
+    load for each processor over the last minute, from 1 to 4."""
+    return min(4.0, max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1)))
+
+
 def wait_until(predicate, timeout, what, every=0.02):
     """Poll predicate until it returns something true, and return that; fail
-    with `what` once the deadline passes without it."""
+    with `what` once the deadline passes without it. The deadline is
+    stretched by busy_factor: a state a quiet machine reaches in a second
+    takes several on one whose every processor is busy."""
+    timeout *= busy_factor()
     deadline = time.monotonic() + timeout
     while True:
         got = predicate()
@@ -110,6 +128,8 @@ class StopAtTimeout:
         self.reason = None
 
     def __enter__(self):
+        if _row_left_out[0]:
+            raise unittest.SkipTest(NOT_ASKED)
         if self.reason is not None:
             raise unittest.SkipTest("not run, an earlier case " + self.reason)
 
@@ -148,8 +168,9 @@ def same_picture(got, want, what):
         raise AssertionError("%s: %d pixels against %d" % (what, len(got), len(want)))
     differ = [i for i in range(len(got)) if got[i] != want[i]]
     first = differ[0]
-    raise AssertionError("%s: %d pixels differ, the first at %d,%d (%r, not %r)" %
-                         (what, len(differ), first // 200, first % 200, got[first], want[first]))
+    raise AssertionError("%s: %d pixels differ, the first at %d,%d (%r, not %r; %s)" %
+                         (what, len(differ), first // 200, first % 200, got[first], want[first],
+                          failure_pictures.write(what, got, want)))
 
 
 def run_command(args, what=None, timeout=COMMAND_SECONDS, **kw):
@@ -255,6 +276,17 @@ def zombie_status(pid):
     return (wait_status >> 8, None)
 
 
+def feed(proc, data):
+    """Writes data to a process's standard input and closes it. A program
+    that ends before it reads them all (a refusal at start, standard input
+    closed) closes the pipe first: the rest is nobody's to read."""
+    try:
+        proc.stdin.write(data)
+        proc.stdin.close()
+    except BrokenPipeError:
+        proc.stdin.close()  # the buffer's flush fails again, but the pipe is closed
+
+
 def stop_process(proc, timeout=10):
     """End a process we started, by its pid: politely, then for sure."""
     if proc.poll() is None:
@@ -281,10 +313,11 @@ class Xvfb:
     reset when its last client leaves, so a program started in that moment
     still finds it."""
 
-    def __init__(self, size="640x480x24"):
+    def __init__(self, size="640x480x24", args=(), render=not CPU_SCALING):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", size, "-nolisten", "tcp", "-noreset"] + list(args) +
+            ([] if render else ["-extension", "RENDER"]),
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         try:
@@ -378,11 +411,7 @@ class Ripples:
 
     def answer(self, answers):
         """Writes the answers and closes standard input."""
-        try:
-            self.proc.stdin.write(answers.encode())
-            self.proc.stdin.close()
-        except BrokenPipeError:  # standard input closed: nobody reads the answers
-            pass
+        feed(self.proc, answers.encode())
 
     # `with Ripples(...) as r:` in a table of cases stops this case's
     # program as the case ends, failed or not, so that it cannot draw over
@@ -643,8 +672,51 @@ SKIPPED = 77
 NOT_FOR_THIS_BUILD = "not for this build: "
 
 
+# A row of a table left out because another row was asked for by name.
+NOT_ASKED = "not the row asked for"
+
+
 def not_for_this_build(test, why):
     test.skipTest(NOT_FOR_THIS_BUILD + why)
+
+
+# The rows asked for by name, {test id: [row, ...]}: a table's row is run
+# alone as `MODULE.Class.test[row]`, where row is its subTest's message
+# ("count_zero") or some of its parameters ("wm=Openbox,pointer_on=1").
+# A table whose rows are entered with a StopAtTimeout guard
+# (`with self.subTest(...), guard:`) leaves out the others.
+_rows_asked = {}
+_row_left_out = [False]
+_sub_test = unittest.TestCase.subTest
+
+
+def row_asked(asked, msg, params):
+    """Whether a row of this message and these parameters is the one asked."""
+    if msg is not None and asked == str(msg):
+        return True
+    pairs = [pair.split("=", 1) for pair in asked.split(",")]
+    return all(len(pair) == 2 and pair[0] in params and str(params[pair[0]]) == pair[1] for pair in pairs)
+
+
+def _selecting_sub_test(self, msg=None, **params):
+    asked = _rows_asked.get(self.id())
+    _row_left_out[0] = asked is not None and not any(row_asked(a, msg, params) for a in asked)
+    return _sub_test(self, msg, **params) if msg is not None else _sub_test(self, **params)
+
+
+def split_rows(names):
+    """The names unittest takes, the rows asked for noted aside."""
+    plain = []
+    for name in names:
+        m = re.fullmatch(r"(.+?)\[(.*)\]", name)
+        if m:
+            _rows_asked.setdefault(m.group(1), []).append(m.group(2))
+            name = m.group(1)
+        if name not in plain:
+            plain.append(name)
+    if _rows_asked:
+        unittest.TestCase.subTest = _selecting_sub_test
+    return plain
 
 
 def run_suites(names):
@@ -656,14 +728,18 @@ def run_suites(names):
     (`not_for_this_build`) are named but do not count. Cases skipped after
     an earlier one timed out only follow a failure, and a failure ends
     with 1."""
-    result = unittest.main(module=None, argv=["harness"] + names, verbosity=2, exit=False).result
+    result = unittest.main(module=None, argv=["harness"] + split_rows(names), verbosity=2, exit=False).result
     if not result.wasSuccessful():
         return 1
-    for test, reason in result.skipped:
+    skipped = [(test, reason) for test, reason in result.skipped if reason != NOT_ASKED]
+    for test, reason in skipped:
         print("skipped: %s: %s" % (test.id(), reason))
-    missing = [reason for _, reason in result.skipped if not reason.startswith(NOT_FOR_THIS_BUILD)]
+    missing = [reason for _, reason in skipped if not reason.startswith(NOT_FOR_THIS_BUILD)]
     return SKIPPED if missing else 0
 
 
 if __name__ == "__main__":
-    sys.exit(run_suites(sys.argv[1:]))
+    # The suites' own `import harness` is another module than this __main__:
+    # run them from that one, whose rows asked for their guards see.
+    import harness
+    sys.exit(harness.run_suites(sys.argv[1:]))

@@ -1,10 +1,16 @@
 """A window manager that names itself as EWMH asks (_NET_SUPPORTING_WM_CHECK
 on the root and on a window of its own, _NET_WM_STATE_FULLSCREEN among
 _NET_SUPPORTED) and never answers a request: a full screen asked of it is
-never granted. Run as a script with DISPLAY set; it writes "ready" once
-the properties are in place and stays until its standard input closes or
-it is ended."""
+never granted. With the argument "no-map" it also takes the root's
+SubstructureRedirect, as a window manager does, so that every map request
+comes to it, and answers none: no window is ever shown. Run as a script
+with DISPLAY set; it writes "ready" once the properties are in place and
+stays until its standard input closes or it is ended. A test starts it
+with SilentWindowManager(x, *args)."""
 import ctypes
+import os
+import select
+import subprocess
 import sys
 
 from libx11 import declared
@@ -12,6 +18,7 @@ from libx11 import declared
 XA_ATOM = 4
 XA_WINDOW = 33
 PROP_MODE_REPLACE = 0
+SUBSTRUCTURE_REDIRECT = 1 << 20
 
 
 def main():
@@ -24,11 +31,14 @@ def main():
         "XChangeProperty": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
                                            ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]),
         "XSync": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+        "XSelectInput": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]),
     })
     dpy = x.XOpenDisplay(None)
     if not dpy:
         sys.exit("silent_wm: cannot open the display")
     root = x.XDefaultRootWindow(dpy)
+    if sys.argv[1:] == ["no-map"]:
+        x.XSelectInput(dpy, root, SUBSTRUCTURE_REDIRECT)  # another manager would make this fail
     own = x.XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0)
 
     def longs(window, name, kind, values):
@@ -43,6 +53,29 @@ def main():
     x.XSync(dpy, 0)
     print("ready", flush=True)
     sys.stdin.read()
+
+
+class SilentWindowManager:
+    """The manager above on X server x, in a process of its own, once its
+    properties are in place."""
+
+    def __init__(self, x, *args):
+        import harness
+        self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__)] + list(args),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=x.env)
+        if not select.select([self.proc.stdout], [], [], harness.COMMAND_SECONDS)[0]:
+            self.stop()
+            raise harness.TimedOut("timed out after %g s: the silent window manager did not start"
+                                   % harness.COMMAND_SECONDS)
+        if self.proc.stdout.readline() != b"ready\n":
+            self.stop()
+            raise AssertionError("the silent window manager did not start")
+
+    def stop(self):
+        import harness
+        self.proc.stdin.close()
+        harness.stop_process(self.proc)
+        self.proc.stdout.close()
 
 
 if __name__ == "__main__":

@@ -23,6 +23,26 @@ double reference_sine(double arg)
     return s;
 }
 
+double midpoint_distance(double arg)
+{
+    mpfr_t s, m;
+    mpfr_inits2(300, s, m, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(s, arg, MPFR_RNDN);
+    mpfr_sin(s, s, MPFR_RNDN);
+    const double nearest = mpfr_get_d(s, MPFR_RNDN);
+    double closest = INFINITY;
+    for (const double side : {INFINITY, -INFINITY}) {
+        mpfr_set_d(m, nearest, MPFR_RNDN);
+        mpfr_add_d(m, m, std::nextafter(nearest, side), MPFR_RNDN); // exact at 300 bits
+        mpfr_div_2ui(m, m, 1, MPFR_RNDN);
+        mpfr_sub(m, s, m, MPFR_RNDN);
+        mpfr_div(m, m, s, MPFR_RNDN);
+        closest = std::min(closest, std::fabs(mpfr_get_d(m, MPFR_RNDN)));
+    }
+    mpfr_clears(s, m, static_cast<mpfr_ptr>(nullptr));
+    return closest;
+}
+
 uint64_t bits_of(double v)
 {
     uint64_t b;

@@ -9,6 +9,10 @@
 // sin(x) rounded to nearest by MPFR.
 double reference_sine(double x);
 
+// How far sin(x) lies from the nearest midpoint between two doubles, as a
+// fraction of |sin(x)| (MPFR at 300 bits).
+double midpoint_distance(double x);
+
 // Every argument xx k (xx = 0 .. 4319) for the angular step k of each
 // frequency and speed given, each argument once.
 std::vector<double> synthesis_arguments(const std::vector<float> &frequencies,

@@ -513,6 +513,113 @@ class Container(unittest.TestCase):
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
 
+NOT_SHOWN = "ripples: the window manager did not show the window in 3 s"
+
+
+def hung_openbox(test, x):
+    """openbox, managing the screen, then stopped: it answers nothing until
+    it is continued, as the case ends."""
+    manager = Openbox(x)
+    test.addCleanup(manager.stop)
+    os.kill(manager.proc.pid, signal.SIGSTOP)
+    test.addCleanup(os.kill, manager.proc.pid, signal.SIGCONT)
+    return manager
+
+
+def never_maps(test, x):
+    from silent_wm import SilentWindowManager
+    manager = SilentWindowManager(x, "no-map")
+    test.addCleanup(manager.stop)
+    return manager
+
+
+def unmapped_window(x, size):
+    """A window of this size that exists, shown or not."""
+    return re.search(r"\s%s\+" % size, x.run("xwininfo", "-root", "-tree").stdout) is not None
+
+
+class WindowManagerThatNeverShows(unittest.TestCase):
+    """A window manager that takes the map requests and answers none (one
+    that never maps, one stopped): the wait for it ends within its bound in
+    one line naming it, then Allegro's own full screen where the full screen
+    was asked, else status 1. A signal during the wait acts at once."""
+
+    def test_one_line_then_the_full_screen_or_the_end(self):
+        from test_scaled import centred, grab, paused_frame, scaled_picture
+        guard = StopAtTimeout()
+        cases = [(manager, args) for manager in (never_maps, hung_openbox)
+                 for args in ([], ["--window"], ["--scale", "1", "--window"])]
+        for manager, args in cases:
+            with self.subTest(manager.__name__, args=args), guard:
+                x = Xvfb("1920x1080x24")
+                self.addCleanup(x.stop)
+                manager(self, x)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+                if args:
+                    self.assertEqual(r.wait(timeout=10), 1, "no end after the wait")
+                    self.assertEqual(r.stderr(), NOT_SHOWN + "\n")
+                    continue
+                said = NOT_SHOWN + "; showing the full screen without it\n"
+                wait_until(lambda: r.stderr() == said, 10, "no line after the wait: %r" % r.stderr())
+                dx, dy = centred(1920, 1080, 5, 5)
+                read = lambda: scaled_picture(*grab(x), dx, dy, 5, 5)  # noqa: E731
+                paused_frame(self, r, read, lambda: harness.press(x, "p"))
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), said)
+                r.stop()
+
+    def test_a_signal_during_the_wait_acts_at_once(self):
+        """Ctrl+C (SIGINT) ends the run by the signal, not as a display that
+        does not answer; a stop stops it, and once continued the wait is
+        waited out again."""
+        guard = StopAtTimeout()
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGTSTP):
+            with self.subTest(sig.name), guard:
+                x = Xvfb("1920x1080x24")
+                self.addCleanup(x.stop)
+                never_maps(self, x)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--window"], process_group=0)
+                self.addCleanup(r.stop)
+                wait_until(lambda: unmapped_window(x, "1280x800"), 10, "no window was made")
+                time.sleep(0.5)
+                r.proc.send_signal(sig)
+                if sig != signal.SIGTSTP:
+                    self.assertEqual(r.wait(timeout=2), -sig, r.stderr())
+                    self.assertEqual(r.stderr(), "ripples: shutting down on signal %d\n" % sig)
+                    continue
+                wait_until(lambda: harness.proc_stat(r.proc.pid)[0] == "T", 10, "ripples did not stop")
+                time.sleep(3)
+                self.assertEqual(r.stderr(), "", "the stop did not hold the wait")
+                r.proc.send_signal(signal.SIGCONT)
+                self.assertEqual(r.wait(timeout=10), 1)
+                self.assertEqual(r.stderr(), NOT_SHOWN + "\n")
+
+    def test_esc_and_the_close_button_during_the_wait_for_the_full_screen(self):
+        """A window manager that shows the window but never grants the full
+        screen asked for: Esc, or its close button, ends the run at once,
+        not once the wait is over."""
+        from silent_wm import SilentWindowManager
+        from wm_close import close_window
+        guard = StopAtTimeout()
+        def esc(x, window):
+            try:
+                harness.press(x, "Escape", window)
+            except AssertionError:  # the window has gone with the program
+                pass
+        ways = (("Esc", esc), ("close button", lambda x, window: close_window(x.display, int(window, 16))))
+        for name, end in ways:
+            with self.subTest(name), guard:
+                x = Xvfb("1920x1080x24")
+                self.addCleanup(x.stop)
+                self.addCleanup(SilentWindowManager(x).stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+                self.addCleanup(r.stop)
+                window = wait_until(lambda: viewable_window(x, "1600x1000"), 10, "no window was shown")
+                end(x, window)
+                self.assertEqual(r.wait(timeout=2), 0, "the run waited out the window manager")
+                self.assertEqual(r.stderr(), "")
+
 
 class TypedAhead(unittest.TestCase):
     """All answers typed on one line in a terminal."""

@@ -5,9 +5,10 @@ import math
 import subprocess
 import unittest
 
+import failure_pictures
 import harness
 from harness import Ripples, Xvfb, asked, wait_for_end, wait_until_reading_standard_input
-from model import RAMP_GREYS, Wave, frames_matching, shown_grey
+from model import RAMP_GREYS, Wave, shown_grey
 from test_robustness import ENDING_SIGNALS
 
 CAP = "ripples: at most 15 waves can be shown; asking for 15\n"
@@ -84,7 +85,12 @@ class DialogueThroughThePipe(unittest.TestCase):
     def check_picture(self, r, picture):
         kind, waves = picture
         if kind == "uniform":
-            harness.wait_until(lambda: set(r.grey()) == {GREY_128}, 5, "the running picture never was all grey 128")
+            # Allegro's mode set clears the screen through a colour table it
+            # has not filled yet, so the new window can show one colour for
+            # a moment before any palette: a read that is not grey is not
+            # yet the program's picture.
+            harness.settled(r.grey, lambda greys: set(greys) == {GREY_128}, 10,
+                            "the running picture never was all grey 128")
         else:
             self.assertLessEqual(set(r.drawn_grey()), RAMP_GREYS, "every pixel one of the ramp's greys")
         shown = r.paused_grey()
@@ -93,13 +99,14 @@ class DialogueThroughThePipe(unittest.TestCase):
             self.assertEqual(set(shown), {GREY_128})
         else:
             model = [model_wave(w) for w in waves]
-            self.assertTrue(frames_matching(model, shown, r.frame_bound()), "the picture is no frame of these waves")
+            failure_pictures.a_frame(model, shown, r.frame_bound(), "the picture is no frame of these waves")
 
     def test_bytes_written_picture_and_exit_status(self):
         guard = harness.StopAtTimeout()
         for name, stdin, stdout, stderr, picture in CASES:
             with self.subTest(name), guard:
-                r = Ripples(harness.BINARY, stdin)
+                # Some of these sums flash; the held start has its own suite.
+                r = Ripples(harness.BINARY, stdin, args=harness.ONE_TO_ONE + ("--allow-flashing",))
                 self.addCleanup(r.stop)
                 r.wait_for_window()
                 self.check_picture(r, picture)

@@ -366,6 +366,65 @@ TEST_F(FrameDrawing, LoopDrawsTheFirstFrameInViewAndLaterOnesByRows)
     EXPECT_EQ(r.blits_wrong + other.blits_wrong, 0) << "a column was not the frame's as it landed";
 }
 
+// A stop seen once, after the first frame is shown.
+bool stopped_after_the_first_frame()
+{
+    static const Flips *seen_by = nullptr; // once for each test's flips
+    if (seen_by == flips || flips->shown.size() != 1)
+        return false;
+    seen_by = flips;
+    return true;
+}
+
+// Paused, stopped and taken up again: the screen is new, and the frame it
+// stopped at is shown on it again, then the loop goes on as before.
+TEST_F(FrameDrawing, AStopShowsTheFrameItStoppedAtAgain)
+{
+    enter({{50, 5, 2, 160, 100}, {40, 7, -3, 30, 170}}, {300, 7});
+    for (int frame = 0; frame < 3; frame++)
+        f.wants.push_back(r.want);
+    flip_between_two_pages();
+    FrontEnd front_end = x11_front_end();
+    front_end.stopped = stopped_after_the_first_frame;
+    p = 0;
+    frame_loop(front_end);
+    ASSERT_EQ(f.shown.size(), f.wants.size()) << "the loop did not end after Esc";
+    for (size_t frame = 0; frame < f.shown.size(); frame++)
+        EXPECT_TRUE(f.shown[frame] == f.wants[frame]) << "flip " << frame << " showed another picture";
+}
+
+// A new resolution or monitors seen once, after two frames are shown: the
+// pages are made anew, black, and the next frame goes into the one out of
+// view, as X11's refit leaves them.
+bool refitted_after_two_frames()
+{
+    static const Flips *seen_by = nullptr; // once for each test's flips
+    if (seen_by == flips || flips->shown.size() != 2)
+        return true;
+    seen_by = flips;
+    clear(page1);
+    clear(page2);
+    active_page = page2;
+    return true;
+}
+
+// Paused across a refit: the frame after it is drawn into the page the
+// refit handed over, after the refit, and shown whole at its flip.
+TEST_F(FrameDrawing, ARefitShowsTheFrameWholeOnTheNewPages)
+{
+    enter({{50, 5, 2, 160, 100}, {40, 7, -3, 30, 170}}, {300, 7});
+    for (int frame = 0; frame < 4; frame++)
+        f.wants.push_back(r.want);
+    flip_between_two_pages();
+    FrontEnd front_end = x11_front_end();
+    front_end.follow_screen_change = refitted_after_two_frames;
+    p = 0;
+    frame_loop(front_end);
+    ASSERT_EQ(f.shown.size(), f.wants.size()) << "the loop did not end after Esc";
+    for (size_t frame = 0; frame < f.shown.size(); frame++)
+        EXPECT_TRUE(f.shown[frame] == f.wants[frame]) << "flip " << frame << " showed another picture";
+}
+
 TEST_F(FrameDrawing, LaterFramesGoRowByRowThroughTheRowWrites)
 {
     for (const auto &c : frame_cases) {

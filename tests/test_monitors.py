@@ -5,12 +5,16 @@ driver, `xrandr -s`), or whose monitor is taken away (`xrandr
 --delmonitor`); on heads that only Xinerama lists (Xorg's dummy driver with
 a screen a head); on screens up to 8K. Every grab is compared with the
 independent model of the picture."""
+import os
 import re
+import signal
+import subprocess
+import tempfile
 import unittest
 
 import harness
 from harness import Ripples, StopAtTimeout, Xvfb
-from test_desktops import Openbox, XorgDummy, ends_by_esc
+from test_desktops import Openbox, XorgDummy, ends_by_esc, needs
 from model import frames_matching
 from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, modeline, paused_frame, \
     paused_in_every_size, scaled_picture, viewable_size, window_named_ripples, xorg_config
@@ -52,39 +56,82 @@ def place(x, window):
     return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"))
 
 
-def on_monitor(test, x, window, monitor):
-    """The window wholly on the monitor, in the middle of it."""
+def off_monitor(x, window, monitor):
+    """What keeps the window from being wholly on the monitor, in the middle
+    of it (but for a window manager's frame around it), or None."""
     w, h, left, top = monitor
     wx, wy, ww, wh = place(x, window)
-    test.assertTrue(left <= wx and wx + ww <= left + w and top <= wy and wy + wh <= top + h,
-                    "window %dx%d+%d+%d is not wholly on monitor %dx%d+%d+%d" % (ww, wh, wx, wy, w, h, left, top))
-    # The middle, but for a window manager's frame around it.
-    test.assertLessEqual(abs((wx - left) - (left + w - wx - ww)), 60, "the window is not in the monitor's middle")
+    if not (left <= wx and wx + ww <= left + w and top <= wy and wy + wh <= top + h):
+        return "window %dx%d+%d+%d is not wholly on monitor %dx%d+%d+%d" % (ww, wh, wx, wy, w, h, left, top)
+    if abs((wx - left) - (left + w - wx - ww)) > 60:
+        return "window %dx%d+%d+%d is not in the middle of monitor %dx%d+%d+%d" % (ww, wh, wx, wy, w, h, left, top)
+    return None
+
+
+def on_monitor(test, x, window, monitor, settle=0):
+    """The window wholly on the monitor, in the middle of it, at once or
+    within `settle` seconds (a window manager that shows it elsewhere first,
+    as kwin does after a full screen, and the program moves it)."""
+    if settle:
+        try:
+            harness.wait_until(lambda: off_monitor(x, window, monitor) is None, settle, "")
+        except harness.TimedOut:
+            pass
+    test.assertIsNone(off_monitor(x, window, monitor))
+
+
+def monitor_part(shot, width, monitor):
+    """The part of a root window's grab that a monitor shows, as rows of RGB
+    bytes, with its width and height."""
+    w, h, left, top = monitor
+    if (left, top, w) == (0, 0, width) and len(shot) == w * h * 3:
+        return shot, w, h  # the whole screen: no copy of up to 100 MB
+    rows = [shot[(top + y) * width * 3 + left * 3:][:w * 3] for y in range(h)]
+    return b"".join(rows), w, h
 
 
 def full_screen_read(x, monitor):
-    """The root window's picture: the full screen's in the monitor's middle,
-    black everywhere else, the other monitors included."""
-    w, h, left, top = monitor
+    """The monitor's picture: the full screen's in its middle, black around
+    it. Only the monitor is judged: it is what the full screen covers, and
+    memory no monitor shows is nobody's to paint (a window manager leaves
+    whatever it held)."""
+    w, h, _, _ = monitor
     k = full_factor(w, h)
     dx, dy = centred(w, h, k, k)
-    return lambda: scaled_picture(*grab(x), left + dx, top + dy, k, k)
+
+    def read():
+        shot, width, height = grab(x)
+        assert monitor[2] + w <= width and monitor[3] + h <= height, "the monitor is not on the screen"
+        return scaled_picture(*monitor_part(shot, width, monitor), dx, dy, k, k)
+    return read
+
+
+def named_window_of_size(x, size):
+    """Allegro's managed window (named ripples), once it is viewable at this
+    size: not another window of that size, such as a window manager's frame
+    for a moment."""
+    def found():
+        tree = x.run("xwininfo", "-root", "-tree").stdout
+        m = re.search(r'^\s*(0x[0-9a-f]+) "ripples": .*?\s%s[+-]' % size, tree, re.M)
+        return m.group(1) if m and "IsViewable" in x.run("xwininfo", "-id", m.group(1)).stdout else None
+    return harness.wait_until(found, 20, "no viewable %s window named ripples" % size)
 
 
 def window_read(x, monitor):
     """The window's size on the monitor, and how its picture is read."""
     k = window_factor(monitor[0], monitor[1])
     size = "%dx%d" % (320 * k, 200 * k)
-    window = viewable_size(x, size)
+    window = named_window_of_size(x, size)
     return window, lambda: scaled_picture(*grab(x, window), 0, 0, k, k)
 
 
-def on_the_pointers_monitor(test, x, monitor, args=()):
+def on_the_pointers_monitor(test, x, monitor, args=(), settle=0):
     """The pointer in the monitor's middle as the program starts (full
     screen, or a window with --window): the picture on that monitor, at its
     factor, in its middle, paused on a frame of the model; Alt+Enter gives
     the other presentation there and Alt+Enter again the first, with the
-    same frame. Returns the program, still running."""
+    same frame. Returns the program, still running. `settle`: as for
+    on_monitor."""
     w, h, left, top = monitor
     x.run("xdotool", "mousemove", str(left + w // 2), str(top + h // 2))
     r = Ripples(harness.BINARY, ANSWERS, x=x, args=list(args))
@@ -92,7 +139,7 @@ def on_the_pointers_monitor(test, x, monitor, args=()):
 
     def in_window():
         window, read = window_read(x, monitor)
-        on_monitor(test, x, window, monitor)
+        on_monitor(test, x, window, monitor, settle)
         x.run("xdotool", "mousemove", "--window", window, "10", "10")  # still on the monitor
         return read
     full = full_screen_read(x, monitor)
@@ -236,6 +283,161 @@ class Monitors(unittest.TestCase):
                 self.assertEqual(r.stderr(), "")
                 r.stop()
                 x.stop()
+
+
+class X11Desktop:
+    """A desktop's X window manager (mutter --x11, kwin_x11) on X server x,
+    in a D-Bus session and directories of its own, in a process group of
+    its own, which stop ends; up once it names itself on the root window."""
+
+    def __init__(self, x, command):
+        needs(command[0], "dbus-run-session")
+        self.dir = tempfile.TemporaryDirectory()
+        runtime = os.path.join(self.dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        env = {k: v for k, v in x.env.items() if not k.startswith(("DBUS_", "XDG_", "WAYLAND_"))}
+        env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime)
+        self.log = open(os.path.join(self.dir.name, "log"), "w")
+        self.proc = subprocess.Popen(["dbus-run-session", "--"] + command, env=env, stdout=self.log,
+                                     stderr=subprocess.STDOUT, process_group=0)
+
+        def named():
+            if self.proc.poll() is not None:
+                raise AssertionError("%s ended at its start (status %d)" % (command[0], self.proc.returncode))
+            check = re.search(r"window id # (0x[0-9a-f]+)", x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout)
+            return check and "_NET_WM_NAME" in x.run("xprop", "-id", check.group(1), "_NET_WM_NAME").stdout
+        try:
+            harness.wait_until(named, 30, "%s did not take over the screen" % command[0])
+        except BaseException:
+            self.stop()
+            raise
+
+    def stop(self):
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(self.proc.pid, sig)
+            except ProcessLookupError:
+                break
+            try:
+                self.proc.wait(timeout=10)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+        self.log.close()
+        self.dir.cleanup()
+
+
+def mutter_x11(x):
+    return X11Desktop(x, ["mutter", "--x11", "--replace"])
+
+
+def kwin_x11(x):
+    return X11Desktop(x, ["kwin_x11", "--replace"])
+
+
+class DesktopsOnMonitors(unittest.TestCase):
+    """mutter and kwin on X11 hold a full screen over the whole X screen
+    where monitors are only listed (xrandr --setmonitor): the picture still
+    on the monitor holding the pointer, at its factor, in its middle; the
+    window too, full screen and --window first, both ways by Alt+Enter."""
+
+    def test_the_monitor_holding_the_pointer(self):
+        guard = StopAtTimeout()
+        cases = [(wm, name, screen, monitors, on, args) for wm in (mutter_x11, kwin_x11)
+                 for name, screen, monitors in LAYOUTS for on in range(len(monitors))
+                 for args in ([], ["--window"])]
+        for wm, name, screen, monitors, on, args in cases:
+            with self.subTest(name, wm=wm.__name__, pointer_on=on, args=args), guard:
+                # With RENDER whatever the path: these compositing managers
+                # draw nothing on a server without it, which no desktop is.
+                x = Xvfb(screen + "x24", render=True)
+                self.addCleanup(x.stop)
+                set_monitors(x, monitors)
+                manager = wm(x)
+                self.addCleanup(manager.stop)
+                r = on_the_pointers_monitor(self, x, monitors[on], args, settle=2)
+                ended_cleanly(self, r, manager, x)
+
+
+def openbox_killed(test, x, manager):
+    os.kill(manager.proc.pid, signal.SIGKILL)
+    manager.proc.wait(timeout=10)
+
+
+def openbox_ended(test, x, manager):
+    """openbox's own end, which gives each window back its size of before
+    (the full screen's window 1600x1000, at the screen's corner)."""
+    os.kill(manager.proc.pid, signal.SIGTERM)
+    manager.proc.wait(timeout=10)
+
+
+def openbox_replaced(test, x, manager):
+    test.addCleanup(mutter_x11(x).stop)
+    manager.proc.wait(timeout=10)
+
+
+class WindowManagerGone(unittest.TestCase):
+    """openbox killed, ended or replaced (by mutter) while the picture is
+    paused, full screen or a window, on either of two monitors: the same
+    frame in the middle of the same monitor again, and the keys still
+    reach the program."""
+
+    def test_the_picture_centred_again(self):
+        guard = StopAtTimeout()
+        monitors = SMALL_THEN_BIG
+        # Not yet openbox replaced by mutter under --window: there, now and
+        # then, ImageMagick's import (which grabs the server) waits 60 s for
+        # the window while mutter takes over; the cause is not found yet.
+        cases = [(change, args, on) for change in (openbox_killed, openbox_ended, openbox_replaced)
+                 for args in ([], ["--window"]) for on in range(len(monitors))
+                 if not (change is openbox_replaced and args)]
+        for change, args, on in cases:
+            with self.subTest(change.__name__, args=args, pointer_on=on), guard:
+                x = Xvfb("4480x1440x24", render=True)  # mutter takes over: as above
+                self.addCleanup(x.stop)
+                set_monitors(x, monitors)
+                manager = Openbox(x)
+                self.addCleanup(manager.stop)
+                w, h, left, top = monitors[on]
+                x.run("xdotool", "mousemove", str(left + w // 2), str(top + h // 2))
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=args)
+                self.addCleanup(r.stop)
+
+                def read():
+                    if not args:
+                        return full_screen_read(x, monitors[on])
+                    window, window_picture = window_read(x, monitors[on])
+                    on_monitor(self, x, window, monitors[on], settle=2)
+                    return window_picture
+                shown = paused_frame(self, r, read(), lambda: harness.press(x, "p"))
+                change(self, x, manager)
+                harness.shown_again(read(), shown, "not the paused frame in the monitor's middle", timeout=10)
+                ended_cleanly(self, r, x)
+
+
+class KeyboardWithoutWindowManager(unittest.TestCase):
+    """No window manager, two monitors: the keys typed reach the program
+    after each Alt+Enter, wherever the switch left the pointer (the keys
+    go to the focus, which without a window manager follows the pointer)."""
+
+    def test_keys_reach_the_program_after_every_switch(self):
+        guard = StopAtTimeout()
+        cases = [(name, screen, monitors, on) for name, screen, monitors in LAYOUTS for on in range(len(monitors))]
+        for name, screen, monitors, on in cases:
+            with self.subTest(name, pointer_on=on), guard:
+                x = Xvfb(screen + "x24")
+                self.addCleanup(x.stop)
+                set_monitors(x, monitors)
+                w, h, left, top = monitors[on]
+                x.run("xdotool", "mousemove", str(left + w // 2), str(top + h // 2))
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=[])
+                self.addCleanup(r.stop)
+                full = full_screen_read(x, monitors[on])
+                shown = paused_frame(self, r, full, lambda: harness.press(x, "p"))
+                for read in (lambda: window_read(x, monitors[on])[1], lambda: full):
+                    harness.press(x, "alt+Return")
+                    harness.shown_again(read(), shown, "Alt+Enter did not reach the program")
+                ended_cleanly(self, r, x)
 
 
 # Two heads of different factors, neither at the root's corner: 1920x1080

@@ -3,11 +3,20 @@ that a case which wrongly went on to the dialogue or the display shows."""
 import os
 import re
 import subprocess
+import sys
+import tempfile
 import unittest
 
 import harness
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+BUILD = os.environ.get("RIPPLES_BUILD_DIR", os.path.join(ROOT, "build"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import options_doc  # noqa: E402  (the one description of the options)
+
+OPTIONS_TXT = os.path.join(ROOT, "doc", "options.txt")
+# A good value for each kind of value an option's label names.
+SAMPLE_VALUES = {"N": "2", "square|4:3": "4:3"}
 HINT = "Try 'ripples --help' for more information.\n"
 PROMPT = "How many waves"
 SCALE = "ripples: --scale takes a whole number from 1 to 16"
@@ -122,6 +131,54 @@ class Options(unittest.TestCase):
                 r = run(*args)
                 self.assertEqual(r.returncode, 1)
                 self.assertEqual(r.stderr.decode(), "ripples: no display could be opened (is DISPLAY set?)\n")
+
+
+
+class Described(unittest.TestCase):
+    """--help, the manual page and the README's table are made from
+    doc/options.txt; the program must take every option described there,
+    and nothing else."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.usage, _, cls.options = options_doc.parse(OPTIONS_TXT)
+
+    def test_help_shows_the_described_options(self):
+        text = run("--help").stdout.decode()
+        self.assertTrue(text.startswith(options_doc.help_usage(self.usage)), text)
+        self.assertIn("Options:\n" + options_doc.help_list(self.options) + "\n", text)
+
+    def test_readme_table_is_the_described_options(self):
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            table = options_doc.readme_split(f.read())[1]
+        self.assertEqual(table, options_doc.readme_table(self.options),
+                         "the README's table of options is not doc/options.txt's: run make readme-options")
+
+    def test_manual_page_is_the_described_options(self):
+        with tempfile.TemporaryDirectory() as work:
+            made = os.path.join(work, "ripples.6")
+            options_doc.man(OPTIONS_TXT, os.path.join(ROOT, "doc", "ripples.6.in"), project_version(), made)
+            with open(made, encoding="utf-8") as f:
+                expected = f.read()
+        with open(os.path.join(BUILD, "ripples.6"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), expected, "the built manual page is not made from doc/options.txt")
+        for option in self.options:
+            self.assertIn(".TP\n" + "\n".join(option["man"]) + "\n", expected)
+
+    def test_program_takes_exactly_the_described_options(self):
+        with open(os.path.join(ROOT, "src", "desktop", "options.cpp"), encoding="utf-8") as f:
+            code = re.sub(r"//.*", "", f.read())  # the option names in the code, not its comments
+        taken = set(re.findall(r'"(--?[a-z][a-z-]*)"', code))
+        described = {name for option in self.options for name in re.findall(r"--?[a-z][a-z-]*", option["label"])}
+        self.assertEqual(taken, described, "options the program takes and doc/options.txt describes differ")
+        for option in self.options:
+            args = [option["name"]]
+            value = option["label"].split()[-1]
+            if value in SAMPLE_VALUES:
+                args.append(SAMPLE_VALUES[value])
+            with self.subTest(args=args):
+                r = run(*args, "--version")
+                self.assertEqual((r.returncode, r.stderr.decode()), (0, ""))
 
 
 if __name__ == "__main__":

@@ -106,10 +106,22 @@ class Package(unittest.TestCase):
             installed = []
             for top, _, files in os.walk(prefix):
                 installed += [os.path.relpath(os.path.join(top, f), prefix) for f in files]
-        # Debian compresses the manual page and adds its own files.
-        packaged = [f[:-3] if f.endswith(".6.gz") else f for f in self.packaged_files()
-                    if not f.startswith(("usr/share/doc/", "usr/share/lintian/"))]
+        # Debian compresses the manual page, adds its own files and puts the
+        # program where games go.
+        packaged = [f[:-3] if f.endswith(".6.gz") else f.replace("usr/games/", "usr/bin/")
+                    for f in self.packaged_files() if not f.startswith(("usr/share/doc/", "usr/share/lintian/"))]
         self.assertEqual(sorted(installed), packaged)
+
+    def test_licence_file_is_the_copyright_files(self):
+        with open(os.path.join(ROOT, "debian", "copyright")) as f:
+            copyright = f.read()
+        holder = re.search(r"^Files: \*\nCopyright: (.*)$", copyright, re.M).group(1)
+        licence = copyright.rsplit("\nLicense: Expat\n", 1)[1]
+        paragraphs = ["" if line == " ." else line[1:] for line in licence.rstrip("\n").split("\n")]
+        with open(os.path.join(ROOT, "LICENSE")) as f:
+            top = f.read()
+        self.assertIn("Copyright " + holder + "\n", top)
+        self.assertTrue(top.endswith("\n".join(paragraphs) + "\n"), "LICENSE and debian/copyright differ")
 
     def test_desktop_entry(self):
         r = subprocess.run(["desktop-file-validate", self.desktop], capture_output=True, text=True, timeout=60)
@@ -123,13 +135,18 @@ class Package(unittest.TestCase):
         self.assertEqual(entry["Icon"], "ripples")
 
     def test_metainfo(self):
-        r = subprocess.run(["appstreamcli", "validate", "--no-net", self.metainfo],
+        # With the tool's defaults, network checks included: the file names
+        # nothing remote (no screenshot on a host of its own), so nothing
+        # there can pass merely because the network is absent.
+        r = subprocess.run(["appstreamcli", "validate", "--pedantic", self.metainfo],
                            capture_output=True, text=True, timeout=60)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertNotIn("P:", r.stdout)
+        with open(self.metainfo) as f:
+            self.assertIsNone(re.search(r"\b(https?|ftp)://", f.read()), "a remote address")
         component = ET.parse(self.metainfo).getroot()
         self.assertEqual(os.path.basename(self.metainfo), component.findtext("id") + ".metainfo.xml")
         self.assertEqual(component.findtext("launchable"), "ripples.desktop")
-        self.assertTrue(component.findtext("screenshots/screenshot/caption").strip())
         self.assertEqual(component.find("releases/release").get("version"), self.upstream)
 
     def test_packaged_program_answers_its_options(self):

@@ -12,13 +12,14 @@ constexpr long long ns_per_s = 1000000000LL;
 
 timespec after(const timespec &t, long long ns)
 {
-    const long long total = t.tv_nsec + ns;
-    return {t.tv_sec + static_cast<time_t>(total / ns_per_s), static_cast<long>(total % ns_per_s)};
-}
-
-long long ns_between(const timespec &from, const timespec &to)
-{
-    return (to.tv_sec - from.tv_sec) * ns_per_s + (to.tv_nsec - from.tv_nsec);
+    long long total = t.tv_nsec + ns;
+    time_t sec = t.tv_sec + static_cast<time_t>(total / ns_per_s);
+    total %= ns_per_s;
+    if (total < 0) {
+        sec -= 1;
+        total += ns_per_s;
+    }
+    return {sec, static_cast<long>(total)};
 }
 
 // One period short of a whole second: the first tick falls exactly on
@@ -56,6 +57,11 @@ TEST(RefreshGrid, NextTickIsTheFirstOfTheGridAfterNow)
         {"late_frame_skips_the_tick_it_missed", 2 * period + period / 2, 3},
         {"one_ns_past_a_tick", 7 * period + 1, 8},
         {"an_hour_on", 3600 * ns_per_s, 3600 * ns_per_s / period + 1},
+        // A clock behind the origin: still the first tick after now.
+        {"just_before_the_origin", -1, 0},
+        {"on_a_tick_before_it", -period, 0},
+        {"between_two_ticks_before_it", -2 * period - period / 2, -2},
+        {"an_hour_behind", -3600 * ns_per_s, -(3600 * ns_per_s / period)}, // not a whole number of ticks
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -77,7 +77,6 @@ void expect_same_frames(int frames)
     }
 }
 
-const float below = 4319.99951171875f;
 const std::vector<W> fifteen_loud = [] {
     std::vector<W> v;
     for (int i = 0; i < 15; i++)

@@ -43,6 +43,13 @@ def signal_name(sig):
         return "SIGRTMIN+%d" % (sig - signal.SIGRTMIN)
 
 
+def signal_pending(pid, sig):
+    """Whether a signal waits, sent to the process and not yet taken."""
+    with open("/proc/%d/status" % pid) as f:
+        fields = dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
+    return bool((int(fields["ShdPnd"], 16) | int(fields["SigPnd"], 16)) >> (sig - 1) & 1)
+
+
 class Signals(unittest.TestCase):
     def test_signal_while_animating_shuts_down_and_ends_by_it(self):
         guard = harness.StopAtTimeout()
@@ -158,7 +165,11 @@ class Signals(unittest.TestCase):
                         else:
                             wait_until_reading_standard_input(r.proc.pid, harness.BINARY)
                         r.proc.send_signal(first)
-                        time.sleep(0.001)
+                        # Two signals pending at once are taken lowest number
+                        # first, whatever order they came in: the second is
+                        # sent once the first has been taken.
+                        wait_until(lambda: not signal_pending(r.proc.pid, first), 10,
+                                   "the first signal was never taken")
                         r.proc.send_signal(second)
                         self.assertEqual(r.wait(timeout=20), -first, r.stderr())
 
@@ -390,16 +401,57 @@ class Configuration(unittest.TestCase):
         self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
 
     def test_driver_name_printed_as_text(self):
-        # An entry's name and value as a terminal shows them: controls
-        # escaped, the rest as the UTF-8 it was written in.
-        config = b"[graphics]\ngfx_card\x1b[31m = \x1b]0;x\x07\xc3\xa9\xc2\x9b\n"
+        # An entry's value as a terminal shows it: controls escaped, the
+        # rest as the UTF-8 it was written in.
+        config = b"[graphics]\ngfx_card = \x1b]0;x\x07\xc3\xa9\xc2\x9b\n"
         r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
         self.addCleanup(r.stop)
         r.wait_for_window()
         self.assertEqual(r.end(), 0)
         self.assertEqual(r.stderr().encode("latin-1").decode(),
                          "ripples: the Allegro configuration names an unknown graphics driver "
-                         "'\\x1b]0;x\\x07\u00e9\\xc2\\x9b' (gfx_card\\x1b[31m); ignored\n")
+                         "'\\x1b]0;x\\x07\u00e9\\xc2\\x9b' (gfx_card); ignored\n")
+
+    def test_a_large_graphics_section(self):
+        # 200,000 entries where the driver is looked for: the picture comes
+        # as with a small file (the driver check walks the section a fixed
+        # number of times; a listing of its entries grows as their square).
+        config = b"[graphics]\n" + b"".join(b"gfx_card_%d = 0\n" % i for i in range(200000))
+        r = Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=config)
+        self.addCleanup(r.stop)
+        r.wait_for_window(timeout=20)
+        self.assertEqual(r.end(), 0)
+        self.assertEqual((r.stdout(), r.stderr()), (asked(1), ""))
+
+    def test_key_numbers_past_allegros_table(self):
+        # Escape is X keycode 9 on Xvfb; an entry Allegro cannot hold reads
+        # as absent, so Escape stays Escape and ends the run.
+        past = "no key of Allegro's (1 to 126); ignored"
+        cases = (
+            ("far past it", b"keycode9 = 2000000000\n", "keycode9 = 2000000000 names " + past),
+            ("past it", b"keycode9 = 5000\n", "keycode9 = 5000 names " + past),
+            ("just past it", b"keycode9 = 127\n", "keycode9 = 127 names " + past),
+            ("every keycode", b"".join(b"keycode%d = 2000000000\n" % k for k in range(8, 256)),
+             "keycode8 = 2000000000 names " + past + ", as are 247 more"),
+        )
+        guard = harness.StopAtTimeout()
+        for name, entries, said in cases:
+            with (self.subTest(name), guard,
+                  Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config=b"[xkeymap]\n" + entries) as r):
+                r.wait_for_window()
+                self.assertEqual(r.end(), 0, r.stderr())
+                self.assertEqual(r.stderr(), "ripples: the Allegro configuration's [xkeymap] %s\n" % said)
+
+    def test_a_system_driver_without_a_display(self):
+        guard = harness.StopAtTimeout()
+        for system in ("NONE", "ZZZZ"):
+            with (self.subTest(system), guard,
+                  Ripples(harness.BINARY, "1 50 5 2 160 100", allegro_config="[system]\nsystem = %s\n" % system)
+                  as r):
+                self.assertEqual(r.wait(timeout=10), 1, r.stderr())
+                self.assertEqual((r.stdout(), r.stderr()), (
+                    "", "ripples: the Allegro configuration's [system] system = '%s' names no driver that opens "
+                    "an X display\n" % system))
 
     def test_sound_text_runs(self):
         config = "# gr\u00fc\u00dfe, \u6ce2, \U0001f30a\n[graphics]\nvsync = 0\n".encode()
@@ -537,6 +589,28 @@ class SilentServer(unittest.TestCase):
         self.assertEqual(r.stderr(), "Shutting down Allegro due to signal #2\n")
 
 
+class AuthorityFile(unittest.TestCase):
+    """An X authority file that Xlib would wait on for ever, or read without
+    end: said at once, before the display is blamed."""
+
+    def test_one_line_at_once(self):
+        place = tempfile.TemporaryDirectory()
+        self.addCleanup(place.cleanup)
+        fifo_path = os.path.join(place.name, "auth")
+        os.mkfifo(fifo_path)
+        x = Xvfb()
+        self.addCleanup(x.stop)
+        guard = harness.StopAtTimeout()
+        for path, kind in ((fifo_path, "a FIFO"), ("/dev/zero", "a character device"),
+                           ("/dev/urandom", "a character device")):
+            with (self.subTest(path), guard,
+                  Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, env={"XAUTHORITY": path}) as r):
+                # At once: well inside the 10 s the connection is given.
+                self.assertEqual(r.wait(timeout=5), 1, r.stderr())
+                self.assertEqual((r.stdout(), r.stderr()), (
+                    "", "ripples: the X authority file %s is %s, not a file Xlib can read\n" % (path, kind)))
+
+
 def program_pid(r):
     """The program's own pid, which a wrapper may run as its child."""
     want = [a.encode() for a in harness.command(harness.BINARY)]
@@ -643,6 +717,29 @@ class PausedServer(unittest.TestCase):
                 r.wait_until_no_segments()
 
 
+class HeldUpEnd(unittest.TestCase):
+    """An ending signal while something other than the X display holds the
+    run up: Allegro's keyboard reads its [xkeymap] entries one lookup at a
+    time, each a walk through a configuration of two million entries."""
+
+    def test_the_display_is_not_blamed(self):
+        config = b"[many]\n" + b"".join(b"e%d = 1\n" % i for i in range(2000000))
+        r = Ripples(harness.BINARY, None, allegro_config=config)
+        self.addCleanup(r.stop)
+        wait_until_reading_standard_input(r.proc.pid, harness.BINARY, timeout=60)
+        threads = len(os.listdir("/proc/%d/task" % r.proc.pid))
+        r.answer(ANSWERS)
+        wait_until(lambda: r.stdout() == asked(1), 10, "the questions were not all written")
+        # Past the dialogue, whose own handling of a signal is Allegro's: the
+        # thread that bounds the end has started, and the walk is under way.
+        wait_until(lambda: len(os.listdir("/proc/%d/task" % r.proc.pid)) > threads, 10,
+                   "the run never got past its dialogue")
+        r.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(r.wait(timeout=20), -signal.SIGTERM)
+        self.assertEqual(r.stderr(), "ripples: the run did not come to its end in 2 s, though the X display answers; "
+                         "shutting down on signal 15\n")
+
+
 FALLBACK = "ripples: the window manager gave no full screen; showing a window instead\n"
 
 
@@ -711,7 +808,7 @@ class UnwrittenPrompts(unittest.TestCase):
 
 
 
-HELD = "ripples: another program holds the keyboard, which the full screen needs\n"
+HELD = "ripples: another program holds the keyboard, which the full screen needs; --window does not\n"
 
 
 class HeldKeyboard(unittest.TestCase):
@@ -817,7 +914,11 @@ class SegmentWindow(unittest.TestCase):
                 self.addCleanup(harness.stop_process, tracer)
                 tracer.stdin.write(b"1 50 5 2 160 100")
                 tracer.stdin.close()
-                pid = str(harness.wait_until(lambda: ([c for c, _ in children(tracer.pid)] or [None])[0], 10,
+                # strace forks short-lived children of its own to probe the
+                # kernel's ptrace first: the program is the child that runs it.
+                binary = os.path.abspath(harness.BINARY).encode()
+                pid = str(harness.wait_until(lambda: ([c for c, line in children(tracer.pid)
+                                                       if line and line.split(b"\0")[0] == binary] or [None])[0], 10,
                                              "strace started no program"))
 
                 seen = []
@@ -837,6 +938,52 @@ class SegmentWindow(unittest.TestCase):
                 harness.wait_until(lambda: shmid not in shared_segments(), 10, "the segment was left behind")
                 x.stop()
 
+
+
+def escape_behind(x, presses):
+    """`presses` presses and releases of A sent to X server x as fast as
+    XTest takes them, then Esc; returns the time the server had sent Esc
+    on, and the rate the presses' events were sent at."""
+    a = x.x.XKeysymToKeycode(x.dpy, x.x.XStringToKeysym(b"a"))
+    start = time.monotonic()
+    for _ in range(presses):
+        x.xtst.XTestFakeKeyEvent(x.dpy, a, 1, 0)
+        x.xtst.XTestFakeKeyEvent(x.dpy, a, 0, 0)
+    x.x.XSync(x.dpy, 0)
+    rate = 2 * presses / (time.monotonic() - start)
+    x.key("Escape", True)
+    sent = time.monotonic()
+    x.key("Escape", False)
+    return sent, rate
+
+
+class KeyBacklog(unittest.TestCase):
+    """Key events queued faster than Allegro's background thread reads them
+    (50 every 10 ms): Esc behind them still ends the run within a few
+    frames, whatever the backlog."""
+
+    def test_escape_behind_a_flood_of_presses(self):
+        from fast_x import FastX
+        guard = harness.StopAtTimeout()
+        for presses in (2000, 8000, 30000):
+            with self.subTest(presses=presses), guard, Ripples(harness.BINARY, ANSWERS) as r:
+                r.wait_for_window()
+                r.drawn_grey()
+                x = FastX(r.x.display)
+                try:
+                    sent, rate = escape_behind(x, presses)
+                finally:
+                    x.close()  # before the run's X server goes
+                self.assertEqual(r.wait(timeout=20), 0, r.stderr())
+                waited = time.monotonic() - sent
+                print("\n%d presses at %.0f events a second: Esc ended the run %.3f s after it was sent"
+                      % (presses, rate, waited))
+                # A few frames on a quiet machine (0.03-0.06 s); the bound
+                # leaves room for a machine whose every core is busy. A tap
+                # of Esc behind the backlog once never ended the run at all,
+                # and held Esc took 2-7 s behind 8,000-30,000 presses.
+                self.assertLess(waited, 2.0, "Esc took %.2f s behind %d presses" % (waited, presses))
+                self.assertEqual(r.stderr(), "")
 
 
 class FifteenBitDisplay(unittest.TestCase):
@@ -870,6 +1017,34 @@ class FifteenBitDisplay(unittest.TestCase):
                 self.assertEqual(r.wait(timeout=10), 0)
                 self.assertEqual(r.stderr(), "")
 
+
+
+class EightBitVisuals(unittest.TestCase):
+    """At depth 8 Allegro sets its grey palette on the root window's visual:
+    where that visual's colours are fixed it showed a few tinted colours.
+    Refused with one line there, whatever the scale; run where a palette
+    can be set."""
+
+    def test_fixed_colours_refused_palettes_run(self):
+        guard = harness.StopAtTimeout()
+        # Xvfb's -cc: the default visual's class, as X numbers them.
+        for number, name in ((0, "StaticGray"), (2, "StaticColor"), (4, "TrueColor"), (5, "DirectColor"),
+                             (1, "GrayScale"), (3, "PseudoColor")):
+            x = Xvfb("640x480x8", args=("-cc", str(number)))
+            self.addCleanup(x.stop)
+            for args in (["--scale", "1"], ["--window", "--scale", "2"]):
+                with (self.subTest(visual=name, args=args), guard,
+                      Ripples(harness.BINARY, "1 50 5 2 160 100", x=x, args=args) as r):
+                    if name in ("GrayScale", "PseudoColor"):
+                        harness.wait_until(lambda: r.proc.poll() is not None or viewable_window(
+                            x, "320x200" if "1" in args else "640x400"), 10, "no window appeared")
+                        self.assertEqual(r.end(), 0, r.stderr())
+                        self.assertEqual(r.stderr(), "")
+                        continue
+                    self.assertEqual(r.wait(timeout=20), 1)
+                    self.assertEqual((r.stdout(), r.stderr()), (asked(1), (
+                        "ripples: cannot set the graphics mode: Allegro's palette shows no greys on an 8-bit %s "
+                        "display (it needs PseudoColor or GrayScale)\n" % name)))
 
 
 class FloorProgram(unittest.TestCase):
@@ -924,8 +1099,7 @@ class ScarceMemory(unittest.TestCase):
                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=x.env)
                     self.addCleanup(proc.stderr.close)
                     self.addCleanup(harness.stop_process, proc)
-                    proc.stdin.write(b"1 50 5 2 160 100")
-                    proc.stdin.close()
+                    harness.feed(proc, b"1 50 5 2 160 100")  # a limit too small ends it before it reads
                     try:
                         status = wait_for_end(proc, timeout=3)
                     except harness.TimedOut:  # room enough: it runs
@@ -939,6 +1113,7 @@ class ScarceMemory(unittest.TestCase):
                       "no limit met the thread: %r" % ends)
 
     def test_stack_limits(self):
+        RAISE = " (ulimit -s 64 or more)\n"
         if sanitized(harness.BINARY):
             harness.not_for_this_build(self, "AddressSanitizer's frames need several times the stack")
         x = Xvfb()
@@ -949,8 +1124,8 @@ class ScarceMemory(unittest.TestCase):
             # of the stack (up to 8 KB): many runs, so that a line that only
             # sometimes fits is seen not to. Below about 16 KB the dynamic
             # loader itself runs out before the program starts.
-            ("32768", "ripples: the stack limit of 32 KB is too small; it needs 64 KB\n"),
-            ("20480", "ripples: the stack limit of 20 KB is too small; it needs 64 KB\n"),
+            ("32768", "ripples: the stack limit of 32 KB is too small; it needs 64 KB" + RAISE),
+            ("20480", "ripples: the stack limit of 20 KB is too small; it needs 64 KB" + RAISE),
             ("32768:unlimited", None),  # raised as far as allowed
             ("16384:65536", None),
             ("65536", None),
@@ -964,14 +1139,17 @@ class ScarceMemory(unittest.TestCase):
     def run_with_stack(self, x, limit, line):
         """One run under a stack limit: the line and status 1, or, where
         there is no line, a window that Esc ends with status 0."""
+        # The answers from a file: a run refused at once reads none of them,
+        # and a pipe would then break under the test's write.
+        answers = tempfile.TemporaryFile()
+        self.addCleanup(answers.close)
+        answers.write(b"1 50 5 2 160 100")
+        answers.seek(0)
         proc = subprocess.Popen(["prlimit", "--stack=" + limit, "--core=0", "--"]
                                 + harness.command(harness.BINARY, ["--window", "--scale", "1"]),
-                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                env=x.env)
+                                stdin=answers, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=x.env)
         self.addCleanup(proc.stderr.close)
         self.addCleanup(harness.stop_process, proc)
-        proc.stdin.write(b"1 50 5 2 160 100")
-        proc.stdin.close()
         if line is None:
             window = harness.wait_until(lambda: proc.poll() is None and viewable_window(x), 10, "no window appeared")
             x.run("xdotool", "mousemove", "--window", window, "160", "100")

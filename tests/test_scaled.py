@@ -14,6 +14,7 @@ import tempfile
 import time
 import unittest
 
+import failure_pictures
 import harness
 from harness import Ripples, Xvfb, drawn, settled, still, wait_until
 from libx11 import declared
@@ -159,7 +160,7 @@ def paused_frame(test, r, read, press_p):
     drawn(read)
     press_p()
     shown = still(read)
-    test.assertTrue(frames_matching(WAVES, shown, r.frame_bound()), "the paused picture is no frame")
+    failure_pictures.a_frame(WAVES, shown, r.frame_bound(), "the paused picture is no frame")
     return shown
 
 
@@ -253,6 +254,45 @@ class FullScreen(unittest.TestCase):
                 r.proc.send_signal(signal.SIGCONT)
                 harness.shown_again(read, paused, "continued, not the same full screen, frame, or pause")
                 self.assertFalse(keyboard_free(x.display), "continued, the full screen does not hold the keyboard")
+                self.assertEqual(r.end(), 0)
+                self.assertEqual(r.stderr(), "")
+                x.stop()
+
+
+def screen_bytes(r):
+    """The size of the program's shared-memory segment, Allegro's screen
+    bitmap, once it has one."""
+    def one():
+        ids = list(r.segments())
+        return ids if len(ids) == 1 else None
+    shmid = wait_until(one, 10, "ripples holds no one shared-memory segment")[0]
+    out = harness.run_command(["ipcs", "-m", "-i", shmid], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"bytes=(\d+)", out).group(1))
+
+
+class ScalingPath(unittest.TestCase):
+    """Which path a start takes: the X server scales the 320x200 pages
+    where it has RENDER; the program widens them itself where it has none,
+    or where RIPPLES_CPU_SCALING says so (an empty value does not). Told
+    apart by Allegro's screen: one picture tall when the pages are the
+    server's to scale, two (both pages on it) when the program widens them.
+    The picture is exact either way."""
+
+    def test_render_or_not(self):
+        cases = (
+            ("RENDER", True, "", 1),
+            ("no RENDER", False, "", 2),
+            ("RENDER, RIPPLES_CPU_SCALING=1", True, "1", 2),
+        )
+        for name, render, forced, pages in cases:
+            with self.subTest(name), GIVE_UP:
+                x = Xvfb("1920x1080x24", render=render)
+                self.addCleanup(x.stop)
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=[], env={"RIPPLES_CPU_SCALING": forced})
+                self.addCleanup(r.stop)
+                read = lambda: scaled_picture(*grab(x), 160, 40, 5, 5)  # noqa: E731
+                paused_frame(self, r, read, lambda: harness.press(x, "p"))
+                self.assertEqual(screen_bytes(r), 1600 * 1000 * 4 * pages)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")
                 x.stop()

@@ -4,6 +4,7 @@ import re
 import signal
 import unittest
 
+import failure_pictures
 import harness
 from harness import Ripples, StopAtTimeout, Xvfb, viewable_window, wait_until
 from model import Wave, frames_matching
@@ -113,7 +114,7 @@ class SwitchKeys(unittest.TestCase):
                 # P comes after the key: once it has paused the picture,
                 # the key has been read as well.
                 shown = r.paused_grey()
-                self.assertTrue(frames_matching(waves, shown, r.frame_bound()), "the paused picture is no frame")
+                failure_pictures.a_frame(waves, shown, r.frame_bound(), "the paused picture is no frame")
                 self.assertEqual(viewable_window(x), full_screen, "%s switched the presentation" % name)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stderr(), "")

@@ -167,6 +167,28 @@ TEST(SineExact, HardToRoundPastTheFasterPaths)
     }
 }
 
+// Doubles whose sine lies 0.6 to 0.9 of the first path's error bound
+// (2^-65 of the sine) from a midpoint between doubles, found by drawing
+// random arguments and measuring with MPFR: the sine directly, the cosine
+// after Cody-Waite and a Payne-Hanek reduction. The first path's own
+// error measured below 2^-67.9 of the sine (on 1.5 million random
+// arguments), so a first path whose test took a smaller bound than the one
+// it derived would decide these; it must leave them to the quick path.
+TEST(SineFirst, RefusesWithinItsBoundOfAMidpoint)
+{
+    for (const double x :
+         {0x1.d2cab40838088p-2, 0x1.8f68f2322dddp-3, -0x1.3ceea5eead54bp-1, 0x1.184c82946c33ap+1,
+          0x1.b5b74eb33515cp+0, -0x1.0e542f6cb8e8ap+0, 0x1.97819dca5b868p+39, 0x1.3481fc0f18c0fp+38}) {
+        const double distance = midpoint_distance(x) / 0x1p-65;
+        EXPECT_TRUE(distance > 0.6 && distance < 0.9)
+            << std::hexfloat << x << ": " << std::defaultfloat << distance;
+        double s;
+        EXPECT_FALSE(sine_first(x, s))
+            << std::hexfloat << x << " decided, " << std::defaultfloat << distance << " of the bound away";
+        EXPECT_EQ(bits_of(sine(x)), bits_of(reference_sine(x))) << std::hexfloat << x;
+    }
+}
+
 // The rounding test on made-up double-doubles: hi, lo as a fraction of the
 // half gap on lo's side (below a power of two the gap is half as wide), and
 // the error in the same units. ulp(1) = 2^-52, ulp(1.5) = 2^-52.

@@ -1,7 +1,10 @@
 """How fast the real program shows its frames: one a display refresh; and
 how soon it sees a key. Timing checks: they want a machine that is not
 overloaded, and a build that runs at full speed."""
+import glob
+import os
 import statistics
+import tempfile
 import time
 import unittest
 
@@ -14,6 +17,8 @@ WAVES = [Wave(50, 5, 2, 100, 80), Wave(40, 7, 3, 220, 130)]
 MEASURED_SECONDS = 3.0
 FRAME = 1 / 70  # the refresh grid's period: the frame loop reads the keys once a tick
 PRESSES = 30
+# Debian's faketime: its library, preloaded, fakes the program's clocks.
+FAKETIME = next(iter(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), "libfaketime.so.1 (not installed)")
 
 
 def check_frame_rate(test, r, waves, under=""):
@@ -46,6 +51,39 @@ class Timing(unittest.TestCase):
         r.wait_for_window()
         check_frame_rate(self, r, WAVES)
         self.assertEqual(r.end(), 0)
+
+    def test_frame_rate_when_the_clock_refuses_absolute_sleeps(self):
+        """Under libfaketime with the monotonic clock left alone, its
+        absolute sleeps fail (EINVAL): the frames still keep to the grid,
+        by relative sleeps, and that is said once."""
+        r = Ripples(harness.BINARY, "2\n" + "".join(w.answers() for w in WAVES),
+                    env={"FAKETIME_DONT_FAKE_MONOTONIC": "1"}, wrapper=["faketime", "-f", "+0"])
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        check_frame_rate(self, r, WAVES, " (absolute sleeps refused)")
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "ripples: the monotonic clock cannot be waited on (Invalid argument); "
+                         "sleeping for the time left\n")
+
+    def test_frame_rate_after_the_clock_went_back(self):
+        """The monotonic clock set an hour back once the grid has started
+        (libfaketime reading its offset from a file): every time read is
+        then before the grid's origin, and each frame still waits for the
+        grid's next tick, not the one after."""
+        place = tempfile.TemporaryDirectory()
+        self.addCleanup(place.cleanup)
+        offset = os.path.join(place.name, "offset")
+        with open(offset, "w") as f:
+            f.write("+0\n")
+        r = Ripples(harness.BINARY, "2\n" + "".join(w.answers() for w in WAVES),
+                    env={"LD_PRELOAD": FAKETIME, "FAKETIME_TIMESTAMP_FILE": offset, "FAKETIME_NO_CACHE": "1"})
+        self.addCleanup(r.stop)
+        r.wait_for_window()
+        with open(offset, "w") as f:
+            f.write("-1h\n")
+        check_frame_rate(self, r, WAVES, " (the clock an hour back)")
+        self.assertEqual(r.end(), 0)
+        self.assertEqual(r.stderr(), "")
 
     def test_key_press_is_seen_by_the_next_frame(self):
         """P pressed while paused, just after a frame has appeared: the frame

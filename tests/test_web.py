@@ -17,11 +17,14 @@ import time
 import unittest
 import urllib.parse
 
+import failure_pictures
+import harness
 from browser import Browser, StaticServer
 from f32 import f32
 from harness import COUNT_PROMPT, WAVE_PROMPTS, asked
 from model import Wave, offsets_after, picture, shown_grey
-from test_dialogue_binary import CASES
+from test_dialogue_binary import CASES, EXAMPLE
+from test_flash_model import table
 from web_screen import device_rect, judge, picture_factors
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,8 +47,10 @@ FRAME_SETS = [
 
 IS_PICTURE = "!document.getElementById('picture').hidden"
 IS_DIALOGUE = "!document.getElementById('console').hidden"
-ADVANCES = "window.ripplesStats.advances"
-ASKED = "window.ripplesStats.frames"  # animation frames the page asked for
+# The answers' field shown and holding the keyboard's focus: where a person types.
+TYPING_THERE = IS_DIALOGUE + " && document.activeElement === document.getElementById('line')"
+ADVANCES = "document.getElementById('screen').ripplesStats.advances"
+ASKED = "document.getElementById('screen').ripplesStats.frames"  # animation frames the page asked for
 PAUSE_LABEL = "document.getElementById('pause').textContent"
 # Resolves once the browser has run n more animation frames of its own.
 BROWSER_FRAMES = "new Promise((r) => { let n = %d; const f = () => (--n > 0 ? requestAnimationFrame(f) : r());" \
@@ -134,6 +139,10 @@ class PageTest(unittest.TestCase):
         for i, text in enumerate(lines):
             if not self.browser.evaluate(IS_DIALOGUE):
                 break
+            # A person types where the cursor is: into the field, once it has it.
+            self.browser.wait_for(TYPING_THERE + " || " + IS_PICTURE, 10, "the answers' field never had the keys")
+            if not self.browser.evaluate(IS_DIALOGUE):
+                break
             last = i == len(lines) - 1
             if last and text == "":
                 self.answer("", end=True)
@@ -163,8 +172,9 @@ class PageTest(unittest.TestCase):
         shown = self.grey_pixels()
         want = picture(waves, offsets_after(waves, n))
         wrong = [p for p in range(64000) if shown[p] != want[p]]
-        self.assertEqual(wrong, [], "%s, frame %d: %d pixels differ from the model, first at column %d row %d"
-                         % (what, n, len(wrong), wrong[0] // 200, wrong[0] % 200) if wrong else what)
+        self.assertEqual(wrong, [], "%s, frame %d: %d pixels differ from the model, first at column %d row %d (%s)"
+                         % (what, n, len(wrong), wrong[0] // 200, wrong[0] % 200,
+                            failure_pictures.write(what, shown, want)) if wrong else what)
 
     def wait_paused(self):
         """Until the button says the motion stopped; then, over animation
@@ -197,7 +207,7 @@ class Dialogue(PageTest):
         """The waves entered, through the link of what is on screen; or the
         uniform grey of no (or only silent) waves."""
         if picture_kind == "uniform":
-            self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+            self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
             self.assertEqual(set(self.grey_pixels()), {GREY_128})
             return
         numbers = self.link_answers().split("#", 1)[1].split(",")
@@ -220,6 +230,53 @@ class Dialogue(PageTest):
                 self.assertEqual("".join(t for c, t in parts if c == "out"),
                                  COUNT_PROMPT + stderr + stdout[len(COUNT_PROMPT):])
                 self.check_waves(kind, waves)
+
+    def open_with_the_module_held(self, url):
+        """The page opened with its module's requests held (DevTools' Fetch
+        domain); returns a function that lets them through, each as it
+        comes, and says whether `loaded` (a JavaScript test) holds yet."""
+        self.browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*ripples_core*"}]})
+        self.addCleanup(self.browser.call, "Fetch.disable")
+        self.browser.goto("about:blank")
+        self.browser.wait_for("location.href === 'about:blank'", 10, "about:blank did not open")
+        self.browser.goto(url)
+        self.browser.wait_for(TYPING_THERE, 30, "the page gave its field no keys")
+        held = lambda: [e for e in self.browser.events if e.get("method") == "Fetch.requestPaused"]  # noqa: E731
+        harness.wait_until(lambda: self.browser.evaluate("0") or held(), 10, "the module was never asked for")
+        released = set()
+
+        def release(loaded):
+            for e in held():
+                if e["params"]["requestId"] not in released:
+                    released.add(e["params"]["requestId"])
+                    self.browser.call("Fetch.continueRequest", {"requestId": e["params"]["requestId"]})
+            return self.browser.evaluate(loaded)
+        return release
+
+    def test_lines_typed_while_the_module_loads_are_kept(self):
+        """Every key typed while the module is still on its way is kept: the
+        lines typed show at once and are read once it is there, and the line
+        being typed stays in the field."""
+        release = self.open_with_the_module_held(self.page())
+        for text in "1 50 5 2 160".split():
+            self.answer(text)
+        self.browser.type_text("100")
+        self.assertEqual("".join(t for c, t in self.transcript() if c == "typed"), "1\n50\n5\n2\n160\n")
+        asking = ("Array.from(document.getElementById('transcript').children).filter(s => s.className === 'out')"
+                  ".map(s => s.textContent).join('').startsWith(%s)" % json.dumps(COUNT_PROMPT))
+        harness.wait_until(lambda: release(asking), 20, "the dialogue did not start once the module came")
+        self.assertTrue(self.browser.evaluate(IS_DIALOGUE), "the dialogue ended before its last answer")
+        self.assertEqual(self.browser.evaluate("document.getElementById('line').value"), "100")
+        self.browser.press("Enter")
+        self.browser.wait_for(IS_PICTURE, 10, "no picture after the answers typed ahead")
+        self.check_waves("frame", [EXAMPLE])
+
+    def test_an_address_changed_while_the_module_loads_is_read_once_it_is_there(self):
+        release = self.open_with_the_module_held(self.page())
+        self.browser.evaluate("location.hash = '1,40,7,3,100,50'")
+        self.browser.evaluate("0")  # the change taken in, with no error
+        harness.wait_until(lambda: release(IS_PICTURE), 20, "the address was not read once the module came")
+        self.check_waves("frame", [(40, 7, 3, 100, 50)])
 
     def test_each_prompt_waits_on_its_own_line(self):
         prompts = [COUNT_PROMPT, "Enter some information about wave number : 1\n" + WAVE_PROMPTS[0]] + WAVE_PROMPTS[1:]
@@ -264,7 +321,7 @@ class Dialogue(PageTest):
                      '"><svg onload=window.pwned=1>', "javascript:window.pwned=1", "%E0%A4%A", "%00%FF%"]:
             with self.subTest(text):
                 self.open(self.page(fragment=urllib.parse.quote(text, safe="%")), ready=IS_PICTURE)
-                self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+                self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
                 self.browser.press("Escape")
                 self.browser.wait_for(IS_DIALOGUE, 10, "Esc did not bring the questions back")
                 self.assert_no_markup_ran()
@@ -288,15 +345,15 @@ class Picture(PageTest):
                 with self.subTest(name, module=module):
                     query = "?frame=%d" % n + ("&kernel=portable" if module == "portable" else "")
                     self.open(self.page(query=query, fragment=address(answers)), ready=IS_PICTURE)
-                    self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
-                    self.assertEqual(self.browser.evaluate("window.ripplesStats.module"), module)
+                    self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
+                    self.assertEqual(self.browser.evaluate("document.getElementById('screen').ripplesStats.module"), module)
                     self.assert_frame(waves, n, name)
 
     def test_p_pauses_and_resumes_and_esc_returns_to_the_questions(self):
         answers = "2 40 10 2 100 100 40 10 -3 220 100"
         waves = model_waves(answers)
         self.open(self.page(query="?frame=10", fragment=address(answers)), ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
         self.assertEqual(self.wait_paused(), 10, "the address's frame is shown paused")
         self.browser.press("p")
         self.wait_running(20)
@@ -324,13 +381,13 @@ class Picture(PageTest):
         """After Esc from two waves, a count that does not convert asks for
         none: the second run's picture is the uniform grey, its link "0"."""
         self.open(self.page(fragment="2,50,5,2,100,100,50,5,2,220,100"), ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
         self.browser.press("Escape")
         self.browser.wait_for(IS_DIALOGUE, 10, "Esc did not bring the questions back")
         self.browser.evaluate("document.getElementById('line').value = ''")
-        drawn = self.browser.evaluate("window.ripplesStats.drawn")
+        drawn = self.browser.evaluate("document.getElementById('screen').ripplesStats.drawn")
         self.answer("many")
-        self.browser.wait_for(IS_PICTURE + " && window.ripplesStats.drawn > %d" % drawn, 10, "no picture after many")
+        self.browser.wait_for(IS_PICTURE + " && document.getElementById('screen').ripplesStats.drawn > %d" % drawn, 10, "no picture after many")
         self.assertEqual(self.link_answers().split("#", 1)[1], "0")
         self.assertEqual(set(self.grey_pixels()), {GREY_128})
 
@@ -351,7 +408,7 @@ class Picture(PageTest):
         self.assertTrue(link.endswith("#2,40,12,1,100,100,40,12,2,220,100"), link)
         base, fragment = link.split("#", 1)
         self.open(base + "?frame=9#" + fragment, ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
         self.assert_frame(model_waves(fragment.replace(",", " ")), 9, "through the link")
         self.browser.evaluate("location.hash = '#1,50,5,2,160,100'")  # edited in place
         self.browser.wait_for("document.getElementById('copy').click() || document.getElementById('link').value"
@@ -389,7 +446,7 @@ class Screen(PageTest):
                 with self.subTest(ratio=ratio, size="%dx%d" % (width, height), tall=tall):
                     self.view(width, height, ratio)
                     self.open(self.page(query="?frame=9", fragment=address(SCREEN_ANSWERS)), ready=IS_PICTURE)
-                    self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+                    self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
                     if tall:
                         self.browser.evaluate("document.getElementById('shape').click()")
                     self.browser_frames(2)
@@ -406,7 +463,7 @@ class Screen(PageTest):
         """A window too small for 320 x 200 shows all of the picture, smaller."""
         self.view(300, 320)
         self.open(self.page(query="?frame=9", fragment=address(SCREEN_ANSWERS)), ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
         canvas = self.browser.evaluate(RECT % "'#screen'")
         room = self.browser.evaluate(RECT % "'#picture'")
         self.assertTrue(0 < canvas[2] < 320 and abs(canvas[2] / canvas[3] - 1.6) < 0.02, canvas)
@@ -419,7 +476,7 @@ class Screen(PageTest):
         blend neighbouring pixels: what the screen shows is whole blocks."""
         self.view(1280, 720, 1.5)
         self.open(self.page(query="?frame=3", fragment="1,200,5,2,160,100"), ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
         rect, room = self.shown_picture(1.5, False)
         self.assertEqual(judge(self.browser.screenshot_rgb(), rect, model_waves("1 200 5 2 160 100"), 3, room), [])
 
@@ -436,7 +493,7 @@ class Loads(PageTest):
                 self.browser.errors.clear()
                 self.open(url)
                 self.browser.wait_for("document.getElementById('transcript').textContent !== '' || "
-                                      "window.ripplesStats.drawn > 0", 10, "the page did not start")
+                                      "document.getElementById('screen').ripplesStats.drawn > 0", 10, "the page did not start")
                 self.browser_frames(3)
                 self.browser.evaluate("0")
                 self.assertEqual(self.browser.errors, [])
@@ -477,8 +534,8 @@ class Idle(PageTest):
         self.open(self.page(fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
         self.wait_running(5)
         self.browser.evaluate("""window.backAt = null; document.addEventListener('visibilitychange', () => {
-            if (document.hidden) window.hiddenAt = window.ripplesStats.advances;
-            else requestAnimationFrame(() => requestAnimationFrame(() => (window.backAt = window.ripplesStats.advances)));
+            if (document.hidden) window.hiddenAt = document.getElementById('screen').ripplesStats.advances;
+            else requestAnimationFrame(() => requestAnimationFrame(() => (window.backAt = document.getElementById('screen').ripplesStats.advances)));
         })""")
         for seconds in (0.3, 1.0, 2.5):
             with self.subTest(seconds=seconds):
@@ -671,22 +728,9 @@ class Access(PageTest):
                 self.assertEqual(self.browser.evaluate(outline), ["solid", "2px"])
 
 
-# Wave sets on both sides of the flash limit: more than three light-dark
-# passes a second (70 / 270 a second per unit of frequency) swinging a
-# tenth of the greys (2 x amplitude from 25.6), among the ten moving waves.
-ELEVEN = "11 " + "50 5 2 %d 100 " * 10 % tuple(range(10, 110, 10)) + "50 50 2 160 100"
-FLASH_CASES = [
-    ("the issue's example", "1 200 50 20 160 100", True),
-    ("frequency 11: 2.85 a second", "1 50 11 2 160 100", False),
-    ("frequency 12: 3.11 a second", "1 50 12 2 160 100", True),
-    ("a negative frequency", "1 50 -12 2 160 100", True),
-    ("amplitude 12: a swing of 24", "1 12 12 2 160 100", False),
-    ("amplitude 13: a swing of 26", "1 13 12 2 160 100", True),
-    ("two small waves together", "2 7 12 2 100 100 7 12 2 220 100", True),
-    ("a speed below 1 stands still", "1 50 30 0.5 160 100", False),
-    ("the fast wave the eleventh, which stands still", ELEVEN, False),
-    ("the prompts' example", "1 50 5 2 160 100", False),
-]
+# Wave sets on both sides of the flash limit: the core's table, which the
+# page's warning follows.
+FLASH_CASES = table()
 
 
 class Safety(PageTest):
@@ -703,18 +747,29 @@ class Safety(PageTest):
         self.assertTrue(self.browser.evaluate("document.getElementById('notice').hidden"))
 
     def test_flashing_pictures_open_paused_behind_a_warning(self):
-        for name, answers, flashes in FLASH_CASES:
-            with self.subTest(name):
+        for flashes, answers in FLASH_CASES:
+            with self.subTest(answers):
                 self.open(self.page(fragment=address(answers)), ready=IS_PICTURE)
                 shown = self.browser.evaluate("!document.getElementById('notice').hidden")
                 self.assertEqual(shown, flashes)
                 if not flashes:
-                    self.wait_running(3)
+                    self.assertEqual(self.browser.evaluate("document.getElementById('announce').textContent"), "")
                     continue
                 self.assertEqual(self.browser.evaluate("document.getElementById('play').textContent"), "Play anyway")
                 self.assertEqual(self.wait_paused(), 1)
+                said = self.browser.evaluate("document.getElementById('notice-text').textContent")
+                self.assertRegex(said, r"^Paused: this picture flashes about \d+ times a second, over ")
+                self.assertEqual(self.browser.evaluate("document.getElementById('announce').textContent"), said)
                 self.browser.evaluate("document.getElementById('play').click()")
                 self.wait_running(3)
+
+    def test_the_warning_gives_the_measured_rate_and_area(self):
+        for answers, words in [("1 50 11 1.5 160 100", "about 5 times a second, over nearly all of the picture"),
+                               ("2 100 1 1 160 100 12 20 1 160 100", "about 6 times a second, over most of the picture"),
+                               ("2 8 12 1 100 100 8 12 1 220 100", "about 4 times a second, over part of the picture")]:
+            with self.subTest(answers):
+                self.open(self.page(fragment=address(answers)), ready=IS_PICTURE)
+                self.assertIn(words, self.browser.evaluate("document.getElementById('notice-text').textContent"))
 
 
 class HugeInput(PageTest):
@@ -790,7 +845,7 @@ class SingleFile(PageTest):
         self.browser.wait_for(IS_PICTURE, 10, "no picture")
         answers = "2 40 12 2 100 100 40 12 2 220 100"
         self.open(url + "?frame=5#" + address(answers), ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
         self.assert_frame(model_waves(answers), 5, "from disk")
         self.assertEqual(self.browser.evaluate("document.querySelectorAll('script[src]').length"), 0)
 
@@ -805,6 +860,289 @@ class SingleFile(PageTest):
             with self.subTest(answers):
                 self.open(page + "#" + fragment, ready=IS_PICTURE)
                 self.assertEqual(self.link_answers(), page + "#" + answers.replace(" ", ","))
+
+
+# The console panel's message where the module cannot be loaded.
+LOAD_FAILED = "document.getElementById('refused').textContent"
+REFUSED = LOAD_FAILED
+THROWN = "Runtime.exceptionThrown"
+
+
+def page_copy(test, change=None):
+    """The built page in a folder of the test's own; `change(folder)` alters it."""
+    folder = tempfile.TemporaryDirectory(prefix="ripples-page-")
+    test.addCleanup(folder.cleanup)
+    for name in os.listdir(PAGE_DIR):
+        if os.path.isfile(os.path.join(PAGE_DIR, name)):
+            with open(os.path.join(PAGE_DIR, name), "rb") as src, open(os.path.join(folder.name, name), "wb") as dst:
+                dst.write(src.read())
+    if change:
+        change(folder.name)
+    return folder.name
+
+
+def strict_policy(folder):
+    path = os.path.join(folder, "index.html")
+    with open(path) as f:
+        text = f.read()
+    with open(path, "w") as f:
+        f.write(text.replace("form-action 'none'", "form-action 'none'; require-trusted-types-for 'script'"))
+
+
+def without_wasm(folder):
+    for name in os.listdir(folder):
+        if name.endswith(".wasm"):
+            os.remove(os.path.join(folder, name))
+
+# Answers typed (two unless told), the field focused, then the window shrunk
+# to 352 CSS pixels as by an on-screen keyboard; what is read: the field's
+# top and bottom, the question's bottom, the window's height, the console's
+# height.
+def phone_script(answers=("1", "50")):
+    return ("(() => { const line = document.getElementById('line');"
+            " for (const a of %s) { line.value = a;"
+            " line.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'})); }"
+            " line.focus(); })()" % json.dumps(list(answers)))
+
+
+PHONE_SCRIPT = phone_script()
+PHONE_READ = ("(() => { const f = document.getElementById('line').getBoundingClientRect();"
+              " const q = document.getElementById('transcript').lastElementChild.getBoundingClientRect();"
+              " return [f.top, f.bottom, q.bottom, innerHeight,"
+              " document.getElementById('console').getBoundingClientRect().height]; })()")
+
+
+def check_phone(test, read):
+    top, bottom, question, height, console = read
+    test.assertGreaterEqual(top, -0.5, read)
+    test.assertLessEqual(bottom, height + 0.5, read)
+    test.assertGreater(question, 0, "the question is out of view: %r" % (read,))
+    test.assertGreater(console, 100, "the introduction keeps the console from the screen: %r" % (read,))
+
+
+class LoadFailures(PageTest):
+    """A module that cannot be loaded: the console panel says what happened
+    and what to do, and nothing is thrown uncaught, even on Enter."""
+
+    def check_failure(self, url):
+        self.browser.goto("about:blank")
+        self.browser.wait_for("location.href === 'about:blank'", 10, "about:blank did not open")
+        self.browser.goto(url)
+        self.browser.wait_for(LOAD_FAILED + ".includes('could not load')", 20, "no message in the console panel")
+        said = self.browser.evaluate(LOAD_FAILED)
+        self.assertIn("ripples.html", said)
+        self.assertIn("serve this folder", said)
+        self.assertTrue(self.browser.evaluate("!document.getElementById('console').hidden"))
+        self.browser.evaluate("document.getElementById('line').value = '1 50 5 2 160 100'")
+        self.browser.press("Enter")
+        self.browser.evaluate("location.hash = '1,50,5,2,160,100'")
+        self.browser_frames(3)
+        thrown = [e for e in self.browser.events if e.get("method") == THROWN]
+        self.assertEqual(thrown, [], "uncaught errors")
+        self.browser.errors.clear()  # the browser's own report of the failed load is expected
+
+    def test_index_opened_from_disk(self):
+        self.check_failure("file://" + os.path.join(page_copy(self), "index.html"))
+
+    def test_a_strict_policy(self):
+        server = StaticServer(page_copy(self, strict_policy))
+        self.addCleanup(server.close)
+        self.check_failure(server.url + "index.html")
+
+    def test_a_network_error(self):
+        server = StaticServer(page_copy(self, without_wasm))
+        self.addCleanup(server.close)
+        self.check_failure(server.url + "index.html")
+
+
+class EarlyInput(PageTest):
+    """An example clicked, or an answer entered, while the module is still
+    on its way: taken once it is there, with no error."""
+
+    def held_load(self):
+        """Opens the page with its module loader held back; returns the
+        request to let go."""
+        self.browser.call("Fetch.enable", {"patterns": [{"urlPattern": "*ripples_core*.js"}]})
+        self.addCleanup(self.browser.call, "Fetch.disable")
+        self.browser.goto("about:blank")
+        self.browser.wait_for("location.href === 'about:blank'", 10, "about:blank did not open")
+        self.browser.goto(self.page())
+        self.browser.wait_for("document.readyState === 'complete' || document.getElementById('line') !== null", 10,
+                              "the page did not open")
+        paused = []
+        deadline = time.monotonic() + 10
+        while not paused and time.monotonic() < deadline:
+            self.browser.evaluate("0")
+            paused = [e for e in self.browser.events if e.get("method") == "Fetch.requestPaused"]
+        self.assertTrue(paused, "the module's loader was not asked for")
+        return paused[0]["params"]["requestId"]
+
+    def test_an_example_clicked_early(self):
+        request = self.held_load()
+        self.browser.evaluate("document.querySelector('#intro a[href=\"#1,50,5,-2,160,100\"]').click()")
+        self.browser.call("Fetch.continueRequest", {"requestId": request})
+        self.browser.wait_for(IS_PICTURE, 20, "the example did not start once the module came")
+        self.assertEqual(self.link_answers().split("#", 1)[1], "1,50,5,-2,160,100")
+
+    def test_an_answer_entered_early(self):
+        request = self.held_load()
+        self.browser.evaluate("document.getElementById('line').focus()")
+        self.answer("1 50 5 2 160 100")
+        self.browser.call("Fetch.continueRequest", {"requestId": request})
+        self.browser.wait_for(IS_PICTURE, 20, "the answer was not taken once the module came")
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"), "pause")
+        self.assertEqual(self.link_answers().split("#", 1)[1], "1,50,5,2,160,100")
+
+
+class Fitting(PageTest):
+    def test_a_ratio_change_alone_refits(self):
+        """The same CSS size at a new device-pixel ratio: whole blocks of the
+        new ratio, every device pixel against the model."""
+        waves = model_waves(SCREEN_ANSWERS)
+        self.view(800, 600, 1)
+        self.open(self.page(query="?frame=9", fragment=address(SCREEN_ANSWERS)), ready=IS_PICTURE)
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
+        for ratio in (1.25, 1.5, 1):
+            with self.subTest(ratio=ratio):
+                self.view(800, 600, ratio)
+                deadline = time.monotonic() + 5
+                while True:
+                    try:
+                        rect, room = self.shown_picture(ratio, False)
+                        break
+                    except AssertionError:
+                        if time.monotonic() > deadline:
+                            raise
+                        time.sleep(0.1)
+                self.assertEqual(judge(self.browser.screenshot_rgb(), rect, waves, 9, room), [])
+
+    def test_narrow_rooms_still_show_the_picture(self):
+        """Less than 320 device pixels wide, at least 200 high: the picture
+        smaller, never a factor of 0, square or 4:3."""
+        for width, height, ratio, tall in ((300, 500, 1, False), (300, 500, 1, True), (210, 600, 1.5, True),
+                                           (319, 700, 1, True)):
+            with self.subTest(width=width, ratio=ratio, tall=tall):
+                self.view(width, height, ratio)
+                self.open(self.page(query="?frame=2", fragment="1,50,5,2,160,100"), ready=IS_PICTURE)
+                if tall:
+                    self.browser.evaluate("document.getElementById('shape').click()")
+                self.browser_frames(2)
+                canvas = self.browser.evaluate(RECT % "'#screen'")
+                room = self.browser.evaluate(RECT % "'#picture'")
+                self.assertTrue(canvas[2] * ratio >= 200 and canvas[3] > 0, (canvas, room))
+                self.assertLessEqual(canvas[0] + canvas[2], room[0] + room[2] + 0.01, (canvas, room))
+                if tall:
+                    self.assertIn("too small here", self.browser.evaluate("document.getElementById('shape').textContent"))
+                self.browser.reset_view()
+
+
+class Phone(PageTest):
+    """The answer field and its question in view as an on-screen keyboard
+    takes the bottom of the screen; targets to touch."""
+
+    def field_in_view(self, top, bottom):
+        field = self.browser.evaluate(RECT % "'#line'")
+        self.assertGreaterEqual(field[1], top - 0.5, field)
+        self.assertLessEqual(field[1] + field[3], bottom + 0.5, (field, bottom))
+        asked = self.browser.evaluate("document.getElementById('transcript').lastElementChild"
+                                      ".getBoundingClientRect().bottom")
+        self.assertGreater(asked, top, "the question is out of view")
+
+    def test_a_shrunk_layout_viewport(self):
+        self.view(360, 740, 3, mobile=True)
+        self.open(self.page())
+        for answer in ("1", "50"):
+            self.answer(answer)
+        self.view(360, 352, 3, mobile=True)  # the keyboard up: 55 % of the height left
+        self.browser_frames(3)
+        self.field_in_view(0, 352)
+        console = self.browser.evaluate(RECT % "'#console'")
+        self.assertGreater(console[3], 100, "the introduction keeps the console from the screen")
+
+    def test_a_shrunk_visual_viewport(self):
+        self.view(360, 740, 3, mobile=True)
+        self.open(self.page())
+        for answer in ("1", "50", "5"):
+            self.answer(answer)
+        # Zoomed in to twice the size: the visual viewport is a quarter of the page.
+        self.browser.call("Emulation.setPageScaleFactor", {"pageScaleFactor": 2})
+        self.addCleanup(self.browser.call, "Emulation.setPageScaleFactor", {"pageScaleFactor": 1})
+        self.browser.evaluate("visualViewport.scrollBy ? 0 : 0")
+        self.browser.evaluate("window.scrollTo(0, 0); document.getElementById('line').focus(); 0")
+        self.browser.evaluate("window.dispatchEvent(new Event('resize')); 0")
+        self.browser_frames(3)
+        top, height = self.browser.evaluate("[visualViewport.offsetTop + visualViewport.pageTop - scrollY,"
+                                            " visualViewport.height]")
+        self.field_in_view(top, top + height)
+
+    def test_targets_at_least_24_css_pixels_apart(self):
+        self.view(360, 740, 3, mobile=True)
+        for answers in (None, "1 50 5 2 160 100"):
+            with self.subTest(answers=answers):
+                self.open(self.page(fragment=address(answers) if answers else ""))
+                rects = self.browser.evaluate(
+                    "Array.from(document.querySelectorAll('a, button'), e => e.getBoundingClientRect())"
+                    ".filter(r => r.width > 0).map(r => [r.left, r.top, r.width, r.height])")
+                self.assertTrue(rects)
+                for r in rects:
+                    self.assertGreaterEqual(min(r[2], r[3]), 24, r)
+                for i, a in enumerate(rects):
+                    for b in rects[i + 1:]:
+                        apart = a[0] + a[2] <= b[0] or b[0] + b[2] <= a[0] or a[1] + a[3] <= b[1] or b[1] + b[3] <= a[1]
+                        self.assertTrue(apart, (a, b))
+
+
+class Globals(PageTest):
+    def test_the_page_leaves_no_global_of_its_own(self):
+        """Only the module's loader names itself on the window."""
+        for url in (self.page(), "file://" + os.path.abspath(os.path.join(PAGE_DIR, "ripples.html"))):
+            with self.subTest(url):
+                self.open(url)
+                names = self.browser.evaluate("Object.keys(window).filter(k => /ripples|stats/i.test(k))")
+                self.assertTrue(set(names) <= {"createRipplesCore", "createRipplesCoreSimd128"}, names)
+
+
+class Refusals(PageTest):
+    def test_what_a_refusal_says(self):
+        """The subject and its verb agree, and the length is in bytes: the
+        address's own, or a bound where it is too long even to read."""
+        self.open(self.page())
+        for text, said in (
+                ("'1,50,5,2,160,100,' + '9'.repeat(2 << 20)",
+                 "The address's answers are too long for the page: 2,097,169 bytes, at most 1,048,576."),
+                ("'%20'.repeat(1 << 19) + '9'.repeat((1 << 19) + 1)",
+                 "The address's answers are too long for the page: 1,048,577 bytes, at most 1,048,576."),
+                ("'9'.repeat(4 << 20)",
+                 "The address's answers are too long for the page: more than 3,145,728 bytes, at most 1,048,576.")):
+            with self.subTest(said):
+                self.browser.evaluate("location.hash = %s" % text)
+                self.browser.wait_for(REFUSED + ".startsWith(%s)" % json.dumps(said), 20, "not refused as " + said)
+                self.browser.evaluate("location.hash = ''")
+        self.browser.evaluate("document.getElementById('line').value = '1'.repeat(2 << 20)")
+        self.browser.press("Enter")
+        self.assertTrue(self.browser.evaluate(REFUSED + ".startsWith('The line is too long for the page: 2,097,153 "
+                                              "bytes')"), self.browser.evaluate(REFUSED)[:200])
+
+
+def framing_page(folder):
+    """A page that shows the page in a frame with no full screen allowed."""
+    with open(os.path.join(folder, "framed.html"), "w") as f:
+        f.write('<!DOCTYPE html><link rel="icon" href="ripples.png">'
+                '<iframe id="f" src="index.html#1,50,5,2,160,100" allow="fullscreen \'none\'" width="900"'
+                ' height="600"></iframe>')
+
+
+class NoFullScreen(PageTest):
+    def test_the_button_only_where_there_is_full_screen(self):
+        server = StaticServer(page_copy(self, framing_page))
+        self.addCleanup(server.close)
+        self.open(server.url + "index.html#1,50,5,2,160,100", ready=IS_PICTURE)
+        self.assertFalse(self.browser.evaluate("document.getElementById('fullscreen').hidden"))
+        self.browser.goto(server.url + "framed.html")
+        inner = "document.getElementById('f').contentDocument"
+        self.browser.wait_for("%s && %s.getElementById('picture') && !%s.getElementById('picture').hidden"
+                              % (inner, inner, inner), 20, "the framed page did not start")
+        self.assertTrue(self.browser.evaluate("%s.getElementById('fullscreen').hidden" % inner))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,9 @@ import unittest
 
 import harness
 from browser import StaticServer, png_rgb
-from test_web import FRAME_SETS, MODULES, PAGE_DIR, SCREEN_ANSWERS, address, model_waves
+from test_flash_model import table
+from test_web import (FRAME_SETS, LOAD_FAILED, PHONE_READ, PHONE_SCRIPT, check_phone, MODULES, PAGE_DIR, SCREEN_ANSWERS, address, model_waves, page_copy,
+                      strict_policy, without_wasm)
 from web_screen import device_rect, judge, picture_factors
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,13 +38,21 @@ class Firefox(unittest.TestCase):
     def tearDownClass(cls):
         cls.server.close()
 
+    def run_jobs(self, jobs, out):
+        run = subprocess.run(["node", SHOTS, FIREFOX, out, json.dumps(jobs)], capture_output=True, text=True,
+                             timeout=300, cwd=os.path.join(HERE, "firefox"))
+        self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+        return json.loads(run.stdout.strip().splitlines()[-1])
+
+    def read(self, jobs):
+        """Runs jobs that each read a state, no screenshot; returns the report."""
+        with tempfile.TemporaryDirectory(prefix="ripples-firefox-") as out:
+            return self.run_jobs(jobs, out)
+
     def shoot(self, jobs):
         """Runs the jobs in one Firefox; returns each job's state and screenshot."""
         with tempfile.TemporaryDirectory(prefix="ripples-firefox-") as out:
-            run = subprocess.run(["node", SHOTS, FIREFOX, out, json.dumps(jobs)], capture_output=True, text=True,
-                                 timeout=300, cwd=os.path.join(HERE, "firefox"))
-            self.assertEqual(run.returncode, 0, run.stderr[-3000:])
-            report = json.loads(run.stdout.strip().splitlines()[-1])
+            report = self.run_jobs(jobs, out)
             self.assertEqual(report["errors"], [], "the page reported errors in Firefox")
             shots = {}
             for job in jobs:
@@ -92,6 +102,49 @@ class Firefox(unittest.TestCase):
             with self.subTest(ratio=job["ratio"], tall=tall, after=job.get("ratioAfter")):
                 self.assertEqual(states[job["name"]]["ratio"], job.get("ratioAfter", job["ratio"]))
                 self.check(states[job["name"]], shots[job["name"]], model_waves(SCREEN_ANSWERS), 9, tall)
+
+    def test_flashing_pictures_open_paused_behind_a_warning(self):
+        jobs = [{"name": "flash%d" % i, "url": self.server.url + "index.html#" + address(answers), "width": 1000,
+                 "height": 700, "ratio": 1, "read": "[!document.getElementById('notice').hidden,"
+                 " document.getElementById('notice-text').textContent]"} for i, (_, answers) in enumerate(table())]
+        report = self.read(jobs)
+        self.assertEqual(report["errors"], [])
+        for job, (flashes, answers) in zip(jobs, table()):
+            with self.subTest(answers):
+                shown, said = report["states"][job["name"]]
+                self.assertEqual(shown, flashes, said)
+
+    def test_load_failures_say_what_to_do(self):
+        """A strict policy, a network error: the console panel's message, and
+        nothing thrown, Enter and a new address included. (index.html from
+        disk loads its module in Firefox: the dialogue starts.)"""
+        servers = [StaticServer(page_copy(self, change)) for change in (strict_policy, without_wasm)]
+        for server in servers:
+            self.addCleanup(server.close)
+        poke = ("document.getElementById('line').value = '1 50 5 2 160 100';"
+                " document.getElementById('line').dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter'}));"
+                " location.hash = '1,50,5,2,160,100'")
+        jobs = [{"name": "fail%d" % i, "url": server.url + "index.html", "width": 800, "height": 600, "ratio": 1,
+                 "wait": LOAD_FAILED + ".includes('could not load')", "script": poke, "read": LOAD_FAILED}
+                for i, server in enumerate(servers)]
+        jobs.append({"name": "disk", "url": "file://" + os.path.join(page_copy(self), "index.html"), "width": 800,
+                     "height": 600, "ratio": 1, "wait": "document.getElementById('transcript').textContent !== ''",
+                     "read": LOAD_FAILED})
+        report = self.read(jobs)
+        # The policy's own report of the blocked sink comes as an error of the page.
+        thrown = [e for e in report["exceptions"] if not e.startswith("Content-Security-Policy:")]
+        self.assertEqual(thrown, [], "uncaught errors in Firefox")
+        for job in jobs[:-1]:
+            with self.subTest(job["url"]):
+                self.assertIn("ripples.html", report["states"][job["name"]])
+        self.assertEqual(report["states"]["disk"], "")
+
+    def test_the_field_stays_in_view_in_a_shrunk_window(self):
+        report = self.read([{"name": "phone", "url": self.server.url + "index.html", "width": 360, "height": 740,
+                             "ratio": 3, "wait": "document.getElementById('transcript').textContent !== ''",
+                             "script": PHONE_SCRIPT, "viewAfter": 352, "read": PHONE_READ}])
+        self.assertEqual(report["errors"], [])
+        check_phone(self, report["states"]["phone"])
 
 
 # Run as CTest runs every suite (harness.run_suites): a run that passed

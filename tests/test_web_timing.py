@@ -14,7 +14,7 @@ class Timeline(PageTest):
         the animation frames' times, so only a page stalled for more than a
         second would lose advances: the bounds tell 70 from 60."""
         self.open(self.page(fragment="1 50 5 2 160 100"), ready=IS_PICTURE)
-        self.browser.wait_for("window.ripplesStats.drawn > 0", 10, "no frame drawn")
+        self.browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 10, "no frame drawn")
         first, started = self.browser.evaluate(ADVANCES), time.monotonic()
         time.sleep(3)
         rate = (self.browser.evaluate(ADVANCES) - first) / (time.monotonic() - started)

@@ -11,7 +11,9 @@
 
 namespace {
 
-TEST(WidenRow, EachPixelKxTimesAndNothingPastTheSlack)
+// Every path the processor has, each called itself: the one widen_row
+// takes hides the others on a processor that has it.
+void widens_each_pixel_kx_times(void (*widen)(const uint32_t *, int, int, uint32_t *))
 {
     const uint32_t guard = 0xdeadbeef;
     for (const int n : {1, 3, 320}) {
@@ -21,12 +23,27 @@ TEST(WidenRow, EachPixelKxTimesAndNothingPastTheSlack)
         for (int kx = 1; kx <= largest_scale; kx++) {
             SCOPED_TRACE(testing::Message() << n << " pixels, kx " << kx);
             std::vector<uint32_t> out(static_cast<size_t>(n * kx + widen_slack + 8), guard);
-            widen_row(in.data(), n, kx, out.data());
+            widen(in.data(), n, kx, out.data());
             for (int j = 0; j < n * kx; j++)
                 ASSERT_EQ(out[size_t(j)], in[size_t(j / kx)]) << "place " << j;
             for (size_t j = size_t(n * kx + widen_slack); j < out.size(); j++)
                 ASSERT_EQ(out[j], guard) << "written past the slack at " << j;
         }
+    }
+}
+
+TEST(WidenRow, EachPixelKxTimesAndNothingPastTheSlack)
+{
+    widens_each_pixel_kx_times(widen_row);
+}
+
+TEST(WidenRow, EveryPathTheProcessorHas)
+{
+    for (const WidenPath &path : widen_paths()) {
+        if (!path.usable())
+            continue;
+        SCOPED_TRACE(path.name);
+        widens_each_pixel_kx_times(path.widen);
     }
 }
 

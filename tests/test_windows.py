@@ -5,8 +5,8 @@ against the model, full screen and window and with --scale 1, the keys,
 the close button, Ctrl+C in a real terminal, and the command line as the
 Linux program answers it."""
 import os
-import shlex
 import subprocess
+import time
 import unittest
 
 import harness
@@ -15,6 +15,7 @@ import wm_close
 from harness import Terminal, asked, wait_until
 from model import RAMP_GREYS, Wave, frames_matching
 import test_dialogue_binary
+from test_desktops import Openbox
 from wine import Session, ShownPicture, shown_run
 
 WAVES = [Wave(50, 5, 2, 100, 80), Wave(40, 7, 3, 220, 130)]
@@ -41,7 +42,8 @@ class Dialogue(unittest.TestCase):
         guard = harness.StopAtTimeout()
         check = test_dialogue_binary.DialogueThroughThePipe.check_picture
         for name, stdin, stdout, stderr, picture in test_dialogue_binary.CASES:
-            with self.subTest(name), guard, shown_run(session, stdin) as r:
+            # Some of the sums flash: started at once, as the Linux suite starts them.
+            with self.subTest(name), guard, shown_run(session, stdin, args=("--allow-flashing",)) as r:
                 check(self, r, picture)
                 self.assertEqual(r.end(), 0)
                 self.assertEqual(r.stdout(), crlf(stdout))
@@ -109,6 +111,41 @@ class Picture(unittest.TestCase):
             self.assertEqual(r.stderr(), "")
 
 
+class ConsoleLessStart(unittest.TestCase):
+    """ripples.exe started as a double-click starts it (wine start), under
+    openbox: Windows opens a console for it, which must have the keys for
+    the questions, and the picture's window must have them once it shows."""
+
+    def x_focus(self):
+        return session.run("xdotool", "getwindowfocus").stdout.strip()
+
+    def test_keys_follow_the_console_then_the_picture(self):
+        wm = Openbox(session.x)
+        self.addCleanup(wm.stop)
+        proc = subprocess.Popen([wine.WINE64, "start", "/wait", "/unix", wine.EXE], env=session.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(harness.stop_process, proc)
+        console = wait_until(lambda: session.run("xdotool", "search", "--onlyvisible", "--class",
+                                                 "conhost.exe").stdout.split(), 30, "no console opened")[0]
+        # Closing the console ends the program at any point: asked of
+        # openbox, which does nothing for a window that is gone.
+        self.addCleanup(session.run, "wmctrl", "-i", "-c", console)
+        # Allegro's window, made by allegro_init, takes the foreground; the
+        # program gives it back to the console before its first question.
+        wait_until(lambda: session.run("xdotool", "search", "--name", "^ripples$").stdout.split(), 30,
+                   "Allegro's window was never made")
+        time.sleep(1)  # it has by then, as its first question shows
+        wait_until(lambda: self.x_focus() == console, 10, "the console has not the keys for the questions")
+        session.run("xdotool", "type", "--delay", "20", ANSWERS.replace("\n", " ").strip())
+        session.run("xdotool", "key", "Return")
+        shown = ShownPicture(session)
+        window = shown.wait_for_window(wine.SCREEN)[0]
+        wait_until(lambda: self.x_focus() == window, 10, "the picture's window has not the keys")
+        shown.paused_grey()  # P typed to the keyboard's focus reached the frame loop
+        shown.press("Escape")
+        self.assertEqual(harness.wait_for_end(proc, 15), 0)
+
+
 class CommandLine(unittest.TestCase):
     """--help, --version and every mistake: what the Linux program writes,
     byte for byte but for the line ends, and its exit status."""
@@ -130,37 +167,12 @@ class CommandLine(unittest.TestCase):
 class Console(unittest.TestCase):
     """ripples.exe in a real terminal (tmux), which Wine makes its console."""
 
-    def terminal(self):
-        env = dict(session.env)
-        term = Terminal(" ".join(shlex.quote(a) for a in wine.wine_command(())), env)
-        self.addCleanup(term.stop)
-        return term
-
     def last_line(self, term):
         """The terminal's last line from the program, not tmux's own note."""
         return [line for line in term.screen().splitlines() if line.strip() and "Pane is dead" not in line][-1]
 
-    def picture_in_terminal(self):
-        """ripples.exe in a terminal with two waves typed, and its picture
-        drawn; a start whose window Wine leaves at its first size is tried
-        again, as wine.shown_run does."""
-        for attempt in range(1, wine.STARTS + 1):
-            term = self.terminal()
-            term.wait_for(harness.COUNT_PROMPT.strip())
-            term.type(ANSWERS.replace("\n", " ").strip(), "Enter")
-            shown = ShownPicture(session)
-            try:
-                shown.wait_for_window(wine.SCREEN, timeout=wine.start_timeout(attempt))
-            except harness.TimedOut:
-                term.stop()
-                if attempt == wine.STARTS:
-                    raise
-                continue
-            shown.drawn_grey()
-            return term
-
     def test_ctrl_c_while_the_picture_runs_gives_the_screen_back(self):
-        term = self.picture_in_terminal()
+        term, _ = wine.picture_in_terminal(self, session, ANSWERS)
         term.type("C-c")
         # Windows' own status for an end by Ctrl+C, 0xC000013A, of which
         # Wine passes the low byte on.
@@ -170,8 +182,9 @@ class Console(unittest.TestCase):
                    10, "the picture's window stayed after Ctrl+C")
 
     def test_ctrl_c_in_the_dialogue_ends_at_once(self):
-        term = self.terminal()
-        term.wait_for(harness.COUNT_PROMPT.strip())
+        term = Terminal(wine.terminal_command(), dict(session.env))
+        self.addCleanup(term.stop)
+        wine.wait_for_console(term)
         term.type("2", "Enter")
         term.wait_for(harness.WAVE_PROMPTS[0].strip())
         term.type("C-c")

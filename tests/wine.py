@@ -3,8 +3,10 @@ on a private Xvfb as large as today's screens, in a Wine prefix of its own
 (made by tools/test-windows.sh), its dialogue answered from a pipe or typed
 in a real terminal, keys pressed at its window and the screen read back."""
 import os
+import shlex
 import subprocess
 import tempfile
+import termios
 import time
 
 import harness
@@ -239,28 +241,45 @@ class WineRipples(ShownPicture):
         self.dir.cleanup()
 
 
-STARTS = 5
-
-
-def start_timeout(attempt):
-    """How long a start's window may take: a good one shows in about 3 s."""
-    return 8 if attempt < STARTS else 30
-
-
 def shown_run(session, answers, args=(), factors=(5, 5), size=SCREEN):
-    """ripples.exe started, and its window of `size` on the screen. Under
-    Wine 8 the window now and then stays at its first place and size (a
-    sliver at -97,-78) on the X server, about one start in ten with
-    piped answers, whatever Windows reports (see doc/DEVELOPMENT.md): such a
-    start is tried again, up to STARTS in all (two in a row came in about
-    one run of the suite in three)."""
-    for attempt in range(1, STARTS + 1):
-        r = WineRipples(session, answers, args, factors)
-        try:
-            r.wait_for_window(size, timeout=start_timeout(attempt))
-            return r
-        except harness.TimedOut:
-            r.stop()
-            if attempt == STARTS:
-                raise
+    """ripples.exe started, and its window of `size` on the screen (a
+    start shows it in about 3 s here)."""
+    r = WineRipples(session, answers, args, factors)
+    try:
+        r.wait_for_window(size)
+    except BaseException:
+        r.stop()
+        raise
+    return r
 
+
+def terminal_command():
+    return " ".join(shlex.quote(a) for a in wine_command(()))
+
+
+def wait_for_console(term):
+    """The first question in the terminal, and Wine's console holding the
+    terminal: until Wine has put the terminal out of the line discipline's
+    echo (it does so after the first output), keys typed are echoed twice
+    and the line can be lost, the program still waiting for it."""
+    term.wait_for(harness.COUNT_PROMPT.strip())
+    tty = term.tmux("display-message", "-p", "-t", "t", "#{pane_tty}").strip()
+
+    def raw():
+        with open(tty) as f:
+            return not termios.tcgetattr(f)[3] & termios.ECHO
+    wait_until(raw, 10, "Wine's console never took the terminal")
+
+
+def picture_in_terminal(test, session, answers, size=SCREEN):
+    """ripples.exe in a real terminal (tmux), which Wine makes its console,
+    the answers typed on one line, and its window of `size` with the
+    picture drawn; the terminal is stopped when the test ends."""
+    term = harness.Terminal(terminal_command(), dict(session.env))
+    test.addCleanup(term.stop)
+    wait_for_console(term)
+    term.type(answers.replace("\n", " ").strip(), "Enter")
+    shown = ShownPicture(session)
+    shown.wait_for_window(size)
+    shown.drawn_grey()
+    return term, shown

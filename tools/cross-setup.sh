@@ -8,7 +8,7 @@
 # apt installs crossbuild-essential-{arm64,armhf,i386}, qemu-user (without
 # the binfmt registration it recommends) and, for each of the three
 # architectures, liballegro4.4, libx11-dev, libxext-dev, libxrandr-dev,
-# libxinerama-dev, libgtest-dev, libbenchmark-dev and libmpfr-dev (for the
+# libxinerama-dev, libxrender-dev, libgtest-dev, libbenchmark-dev and libmpfr-dev (for the
 # sine's tests) beside the native ones.
 #
 # liballegro4-dev cannot be installed for a second architecture (it has no
@@ -43,7 +43,7 @@ done
 
 packages="qemu-user"
 for a in $ARCHES; do
-    packages="$packages crossbuild-essential-$a liballegro4.4:$a libx11-dev:$a libxext-dev:$a libxrandr-dev:$a libxinerama-dev:$a libgtest-dev:$a libbenchmark-dev:$a libmpfr-dev:$a"
+    packages="$packages crossbuild-essential-$a liballegro4.4:$a libx11-dev:$a libxext-dev:$a libxrandr-dev:$a libxinerama-dev:$a libxrender-dev:$a libgtest-dev:$a libbenchmark-dev:$a libmpfr-dev:$a"
 done
 missing=
 for p in $packages; do

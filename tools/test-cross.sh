@@ -51,7 +51,7 @@ for arch in arm64 armhf i386; do
     emu=$(emulator $arch)
     echo "=== $arch"
     if ! { cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$arch.cmake -DCMAKE_BUILD_TYPE=Release &&
-        cmake --build "$dir" -j "$JOBS" --target unit_tests display_tests sine_tests dump_tables ripples; }; then
+        cmake --build "$dir" -j "$JOBS" --target unit_tests display_tests sine_tests flash_probe dump_tables ripples; }; then
         fail "$arch build"
         continue
     fi

@@ -18,7 +18,7 @@ def main():
     browser = Browser(width=1000, height=740)
     try:
         browser.goto(server.url + "index.html?frame=%d#%s" % (FRAME, ANSWERS))
-        browser.wait_for("window.ripplesStats && window.ripplesStats.drawn > 0", 30, "the page drew nothing")
+        browser.wait_for("document.getElementById('screen').ripplesStats.drawn > 0", 30, "the page drew nothing")
         browser.screenshot(os.path.join(HERE, "..", "docs", "web.png"))
     finally:
         browser.close()

@@ -6,7 +6,7 @@
 # stay as they are), and kept in build-windows/allegro/src.
 #
 # Patches in tools/allegro-windows/*.patch are applied, in order, before the
-# build (see doc/DEVELOPMENT.md for why each is right on Windows too).
+# build; each says at its top why it is right on Windows too.
 #
 # Running it again does nothing that is already done.
 set -eu

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "flash.h"
 #include "picture.h"
 #include "refresh.h"
 #include "render.h"
@@ -15,6 +16,7 @@ namespace {
 int16_t hts[scrw * scrh];     // the frame's sums, column by column
 uint32_t pixels[scrw * scrh]; // the frame as the canvas takes it, row by row
 uint32_t ramp[256];           // RGBA of each colour index
+Flashing flashing;            // the flash check of the picture started
 
 // The ramp as the X11 screen shows it. In memory an RGBA pixel is its
 // bytes R, G, B, A: on WebAssembly, which is little-endian, the word
@@ -35,6 +37,19 @@ void start_picture()
     build_tables();
     reset_phases();
     prepare_render();
+    flashing = flash_check();
+}
+
+double picture_flashes()
+{
+    if (!flashing.checked)
+        return -1.0;
+    return flashing.flashes ? flashing.rate : 0.0;
+}
+
+double flashing_share()
+{
+    return flashing.area;
 }
 
 void next_frame(int running)

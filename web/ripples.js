@@ -11,10 +11,6 @@
   // The most bytes the module is given at once: the typed text, or the
   // address's answers. Far beyond any dialogue's answers, far below its memory.
   const MOST_BYTES = 1 << 20;
-  // A picture flashes when, over its whole area, the waves' light-dark passes
-  // come more than three times a second with a swing of a tenth of the greys.
-  const FLASHES_A_SECOND = 3;
-  const FLASH_SWING = 256 / 10;
 
   const consolePanel = document.getElementById("console");
   const transcript = document.getElementById("transcript");
@@ -28,6 +24,8 @@
   const notice = document.getElementById("notice");
   const shapeButton = document.getElementById("shape");
   const linkField = document.getElementById("link");
+  const pauseButton = document.getElementById("pause");
+  const announce = document.getElementById("announce");
 
   let core = null;
   let typed = [];      // the lines typed so far, each with its line end (the last one may lack it)
@@ -44,7 +42,8 @@
   // Counts for the benchmark and the tests: phase advances, frames drawn,
   // animation frames asked for, and the milliseconds spent on the sums (with
   // their colours) and on the whole drawing.
-  const stats = window.ripplesStats = {advances: 0, drawn: 0, frames: 0, sumsMs: 0, drawMs: 0};
+  // They hang on the canvas element, not on the window: the page leaves no global.
+  const stats = screen.ripplesStats = {advances: 0, drawn: 0, frames: 0, sumsMs: 0, drawMs: 0};
 
   // The bytes of the address's text: each %XX escape the byte it names,
   // anything else in UTF-8, as typed text is. One pass: the text between
@@ -70,9 +69,13 @@
     return bytes.subarray(0, n);
   }
 
+  // `what` and its verb ("The line is", "The address's answers are"); the
+  // length in bytes, or null where it is only known to be more than 3 times
+  // the most (an escape of 3 characters is 1 byte).
   function refuse(what, length) {
-    refused.textContent = what + " is too long for the page: " + length.toLocaleString("en") + " bytes, at most "
-                          + MOST_BYTES.toLocaleString("en") + ". Nothing of it was read.";
+    const bytes = length === null ? "more than " + (3 * MOST_BYTES).toLocaleString("en") : length.toLocaleString("en");
+    refused.textContent = what + " too long for the page: " + bytes + " bytes, at most "
+                          + MOST_BYTES.toLocaleString("en") + ". None of it was read.";
   }
 
   // Runs the dialogue from the start over the given bytes; true when it is done.
@@ -103,7 +106,7 @@
   // live region reads out the new prompt alone; the field is named by the
   // question it waits for, the last line written.
   function showTranscript() {
-    const text = dialogueText();
+    const text = core ? dialogueText() : ""; // nothing asked before the module is there
     const parts = [];
     let from = 0;
     typed.forEach((t, i) => {
@@ -131,6 +134,7 @@
 
   function showDialogue() {
     loop.on = false;
+    watchRatioWhileShown(false);
     picture.hidden = controls.hidden = notice.hidden = true;
     consolePanel.hidden = intro.hidden = false;
   }
@@ -152,20 +156,42 @@
     const end = e.key === "d" && e.ctrlKey;
     if (e.key !== "Enter" && !end) return;
     e.preventDefault();
+    if (!line.disabled) enterLine(end); // disabled: the module could not load, and the panel says so
+  });
+  function enterLine(end) {
     const text = end ? line.value : line.value + "\n";
     const length = encoder.encode(typed.join("")).length + encoder.encode(text).length;
     if (length > MOST_BYTES) {
-      refuse("The line", length);
+      refuse("The line is", length);
       return;
     }
     refused.textContent = "";
-    cuts.push(core._dialogue_length());
+    cuts.push(core ? core._dialogue_length() : 0); // typed ahead of the first question: before it
     typed.push(text);
     if (end) ended = true;
     line.value = "";
+    if (!core) { // typed ahead: shown now, read once the module is there
+      showTranscript();
+      return;
+    }
     rerun();
-  });
+    // The last answer starts the picture: the focus goes on to its first control.
+    if (!picture.hidden) pauseButton.focus();
+  }
   consolePanel.addEventListener("click", () => line.focus());
+  // The field takes keys from the start: lines typed while the module still
+  // loads are kept and read once it is there, as a terminal keeps them.
+  line.focus();
+
+  // An on-screen keyboard shrinks the layout viewport or only the visual
+  // one: the field, after its question, is brought back into view.
+  function keepFieldInView() {
+    if (consolePanel.hidden || document.activeElement !== line) return;
+    consolePanel.scrollTop = consolePanel.scrollHeight;
+    line.scrollIntoView({block: "nearest", inline: "nearest"});
+  }
+  window.addEventListener("resize", keepFieldInView);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", keepFieldInView);
 
   // The picture's whole factors in device pixels: square, the largest k
   // that fits; with 4:3 pixels, as the desktop program chooses them, the
@@ -193,9 +219,11 @@
   // device pixels at ratios such as 1.25 or 1.5, and a canvas whose edges
   // fall between device pixels is drawn blended at its edges.
   let roomDevice = null; // [width, height] in device pixels, where the browser says
+  let fittedRatio = null; // the ratio the canvas was last fitted at
   function fitCanvas() {
     if (picture.hidden) return;
     const ratio = window.devicePixelRatio || 1;
+    fittedRatio = ratio;
     const box = picture.getBoundingClientRect();
     // The observer's size, unless it is not the one of this ratio (as where
     // the ratio changed since, or is emulated apart from it).
@@ -203,6 +231,8 @@
     const w = near(roomDevice ? roomDevice[0] : undefined, box.width);
     const h = near(roomDevice ? roomDevice[1] : undefined, box.height);
     const [kx, ky] = pictureFactors(w, h);
+    shapeButton.textContent = !tallPixels ? "Pixels: square"
+                              : kx !== ky ? "Pixels: 4:3" : "Pixels: 4:3 (too small here: square)";
     const left = Math.ceil(box.left * ratio - 1e-3) + Math.floor((w - WIDTH * kx) / 2);
     const top = Math.ceil(box.top * ratio - 1e-3) + Math.floor((h - HEIGHT * ky) / 2);
     screen.style.transform = "translate(" + (left / ratio - box.left) + "px, " + (top / ratio - box.top) + "px) scale("
@@ -227,6 +257,14 @@
     }, {once: true});
   }
   watchRatio();
+  // Chromium changes the ratio without a change of that query, or a resize
+  // seen by the observer: while the picture shows, the ratio is looked at
+  // twice a second as well.
+  let ratioTimer = null;
+  function watchRatioWhileShown(shown) {
+    clearInterval(ratioTimer);
+    ratioTimer = shown ? setInterval(() => window.devicePixelRatio !== fittedRatio && fitCanvas(), 500) : null;
+  }
 
   const context = screen.getContext("2d");
   let frame = null;
@@ -243,7 +281,6 @@
     stats.drawn++;
   }
 
-  const pauseButton = document.getElementById("pause");
   function setPaused(paused) {
     loop.paused = paused;
     pauseButton.textContent = paused ? "Resume (P)" : "Pause (P)";
@@ -314,30 +351,19 @@
     return "The picture of " + count + (count === 1 ? " wave" : " waves") + (count ? ": " + waves.join("; ") : "");
   }
 
-  // Light-dark passes a second over the whole picture: each moving wave's
-  // crests pass every point 70 / 270 times a second per unit of frequency
-  // (its phase steps wavespeed samples a frame on a period of
-  // 270 x wavespeed / frequency samples). Only the first ten move, and a
-  // wavespeed below 1 steps no sample. Those above the limit flash together
-  // when their amplitudes swing the grey by a tenth of the ramp.
-  function flashRate(stored) {
-    const numbers = stored.split(",").map(Number);
-    let rate = 0, swing = 0;
-    for (let i = 0; i < Math.min(numbers[0], 10); i++) {
-      const [a, f, s] = numbers.slice(1 + 5 * i, 4 + 5 * i);
-      const passes = Math.abs(s) >= 1 ? 70 * Math.abs(f) / 270 : 0;
-      if (passes > FLASHES_A_SECOND) {
-        rate = Math.max(rate, passes);
-        swing += 2 * Math.abs(a);
-      }
-    }
-    return swing >= FLASH_SWING ? rate : 0;
+  // Where the flashing pixels lie, in words.
+  function flashingWhere(share) {
+    if (share >= 0.95) return "over nearly all of the picture";
+    return share >= 0.5 ? "over most of the picture" : "over part of the picture";
   }
 
+  // The notice, and the same words in the live region, which is always
+  // there, so that a screen reader says them as they change.
   function showNotice(text, play) {
     document.getElementById("notice-text").textContent = text;
     document.getElementById("play").textContent = play;
     notice.hidden = false;
+    announce.textContent = text;
   }
 
   // The picture of the waves the dialogue entered, from frame 1; with a
@@ -349,15 +375,22 @@
     consolePanel.hidden = intro.hidden = true;
     picture.hidden = controls.hidden = false;
     linkField.value = "";
+    watchRatioWhileShown(true);
     Object.assign(loop, {on: true, origin: null, done: 0, pPressed: false, escPressed: false, resync: false});
     setPaused(false);
     core._start_picture();
     const stored = cString(core._answers_text());
     screen.setAttribute("aria-label", describeWaves(stored));
-    const flashes = flashRate(stored);
+    // The core's check, in halves of a flash a second: a half rounds up, so
+    // that 3.5 never reads as 3, within the limit.
+    const flashes = core._picture_flashes();
+    announce.textContent = "";
     if (flashes > 0)
-      showNotice("Paused: this picture flashes about " + Math.round(flashes) + " times a second over all of it, which "
-                 + "can cause seizures in people with photosensitive epilepsy.", "Play anyway");
+      showNotice("Paused: this picture flashes about " + Math.floor(flashes + 0.5) + " times a second, "
+                 + flashingWhere(core._flashing_share()) + ", which can cause seizures in people with "
+                 + "photosensitive epilepsy.", "Play anyway");
+    else if (flashes < 0)
+      showNotice("Paused: there was no memory to check whether this picture flashes.", "Play anyway");
     else if (matchMedia("(prefers-reduced-motion: reduce)").matches)
       showNotice("Paused: your system asks for reduced motion.", "Play");
     if (!notice.hidden && pauseAt === 0) pauseAt = 1;
@@ -405,7 +438,6 @@
   document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
   shapeButton.addEventListener("click", () => {
     tallPixels = !tallPixels;
-    shapeButton.textContent = tallPixels ? "Pixels: 4:3" : "Pixels: square";
     shapeButton.setAttribute("aria-pressed", String(tallPixels));
     fitCanvas();
   });
@@ -414,6 +446,7 @@
     linkField.select();
     if (navigator.clipboard) navigator.clipboard.writeText(linkField.value).catch(() => {});
   });
+  document.getElementById("fullscreen").hidden = !document.fullscreenEnabled;
   window.addEventListener("resize", fitCanvas);
   document.addEventListener("fullscreenchange", fitCanvas);
 
@@ -439,10 +472,10 @@
     const hash = location.hash.slice(1);
     const text = hash !== "" ? hash : queryField("waves");
     if (text === null) return false;
-    const bytes = text.length <= MOST_BYTES ? addressBytes(text) : null;
+    const bytes = text.length <= 3 * MOST_BYTES ? addressBytes(text) : null;
     if (!bytes || bytes.length > MOST_BYTES) {
       startDialogue("");
-      refuse("The address's answers", bytes ? bytes.length : text.length);
+      refuse("The address's answers are", bytes ? bytes.length : null);
       return true;
     }
     refused.textContent = "";
@@ -454,9 +487,6 @@
     return true;
   }
 
-  window.addEventListener("hashchange", () => {
-    if (!fromAddress()) startDialogue("");
-  });
 
   // The module with the SIMD128 lanes kernel where the browser has SIMD128
   // (this probe, a function of i8x16.splat and i8x16.popcnt, validates),
@@ -488,8 +518,25 @@
     }).then(() => factory()());
   }
 
-  loadModule().then((instance) => {
+  // Until the module is there, the address is read and a line entered
+  // once it is; where it cannot be loaded, the console panel says why and
+  // what to do.
+  function moduleFailed(error) {
+    refused.textContent = "The page could not load its WebAssembly module (" + (error && error.message || error)
+                          + "). Open ripples.html, which holds the whole page in one file, or serve this folder "
+                          + "(for example with: python3 -m http.server) and open its address.";
+    line.disabled = true;
+  }
+
+  Promise.resolve().then(loadModule).then((instance) => {
     core = instance;
-    if (!fromAddress()) startDialogue("");
-  });
+    window.addEventListener("hashchange", () => {
+      if (!fromAddress()) startDialogue("");
+    });
+    if (fromAddress()) return;
+    showDialogue();
+    rerun(); // over the lines typed ahead, the line being typed left as it is
+    // Where those lines were the last answer, the focus goes on to the picture's first control.
+    (picture.hidden ? line : pauseButton).focus();
+  }).catch(moduleFailed);
 })();

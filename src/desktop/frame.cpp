@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "hold.h"
 #include "pages.h"
 #include "picture.h"
 #include "render.h"
@@ -81,7 +82,7 @@ static bool switch_asked()
 static void draw_in_view(BITMAP *page)
 {
     if (scaled_picture)
-        draw_scaled_frame_in_view(page, picture_scale);
+        draw_scaled_frame_in_view(page, drawn_scale());
     else
         draw_frame_in_view(page);
 }
@@ -99,8 +100,10 @@ void frame_loop(const FrontEnd &front_end)
             front_end.flip_pages();
             continue;
         }
-        if (key[KEY_P])
+        if (key[KEY_P]) {
             p = p ? 0 : 1;
+            motion_released();
+        }
         const bool switching = switch_asked();
         reset_keys();
         if (switching ? !front_end.switch_presentation() : !front_end.follow_screen_change()) {
@@ -116,7 +119,7 @@ void frame_loop(const FrontEnd &front_end)
             clear(active_page);
             draw_in_view(active_page);
         } else if (scaled_picture) {
-            draw_scaled_frame(active_page, picture_scale);
+            draw_scaled_frame(active_page, drawn_scale());
         } else {
             draw_frame(active_page);
         }

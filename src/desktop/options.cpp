@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "options_help.h"
 #include "printable.h"
 
 #ifndef RIPPLES_VERSION
@@ -13,9 +14,9 @@ namespace {
 
 const int exit_usage = 2; // an argument the program does not take
 
-const char usage[] = "Usage: ripples [--help | --version]\n"
-                     "       ripples [--fullscreen | --window] [--scale N] [--aspect square|4:3]\n"
-                     "Animate the interference of circular waves on a 320x200 screen, in grey.\n"
+// The usage lines and the list of options come from doc/options.txt, as the
+// manual page's and the README's do.
+const char about[] = "Animate the interference of circular waves on a 320x200 screen, in grey.\n"
                      "\n"
                      "Asks on the terminal how many waves to show (up to 15) and, for each, its\n"
                      "amplitude, frequency, speed and centre; answers may be typed ahead on one\n"
@@ -26,19 +27,9 @@ const char usage[] = "Usage: ripples [--help | --version]\n"
                      "  Alt+Enter    switch between full screen and window (F11 too)\n"
                      "  Esc          end the program\n"
                      "\n"
-                     "Options:\n"
-                     "  -h, --help       show this help and exit\n"
-                     "      --version    show the version and exit\n"
-                     "      --fullscreen fill the screen, at its own resolution (the default,\n"
-                     "                   except under a Wayland compositor)\n"
-                     "      --window     a window as large as fits in 90% of the screen\n"
-                     "      --scale N    N screen pixels for each picture pixel, 1 to 16; with 1,\n"
-                     "                   Allegro's own 320x200 mode, as on MS-DOS\n"
-                     "      --aspect square|4:3\n"
-                     "                   square pixels (the default: round rings), or pixels\n"
-                     "                   1.2 times as tall, as a 4:3 monitor showed the mode\n"
-                     "\n"
-                     "The manual: man 6 ripples\n";
+                     "Options:\n";
+const char manual[] = "\n"
+                      "The manual: man 6 ripples\n";
 
 // The help and the version are the program's whole output: a failed write
 // (a full disk, a closed pipe) must not pass as success.
@@ -113,7 +104,8 @@ int handle_options(int argc, char **argv, FILE *out, FILE *err, Options *options
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         const char *value = nullptr;
         if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-            fputs(usage, out);
+            for (const char *part : {options_usage, about, options_list, manual})
+                fputs(part, out);
             return written(out, err);
         }
         if (strcmp(arg, "--version") == 0) {
@@ -130,6 +122,8 @@ int handle_options(int argc, char **argv, FILE *out, FILE *err, Options *options
         } else if ((value = option_value("--aspect", arg, next, &i)) != nullptr) {
             if (!aspect_value(value, &options->aspect))
                 return bad_value(err, "--aspect", "square or 4:3", value);
+        } else if (strcmp(arg, "--allow-flashing") == 0) {
+            options->allow_flashing = true;
         } else {
             const bool option = arg[0] == '-' && arg[1] != '\0';
             fprintf(err, "ripples: %s '%s'\nTry 'ripples --help' for more information.\n",

@@ -11,6 +11,7 @@ struct Options {
     bool presentation_chosen = false; // --fullscreen or --window was given
     int scale = 0;                    // --scale N; 0: the largest that fits
     Aspect aspect = Aspect::square;
+    bool allow_flashing = false; // --allow-flashing: a flashing picture starts moving at once
 };
 
 // Reads the arguments left to right: --help or -h prints the usage on `out`,

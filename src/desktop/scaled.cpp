@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pages.h"
 #include "picture.h"
 #include "render.h"
 #include "staging.h"
@@ -52,6 +53,8 @@ void draw_scaled_frame_in_view(BITMAP *page, Factors k)
         for (int ry = 0; ry < scrh; ry++)
             rectfill(column, 0, ry * k.ky, k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));
         blit(column, page, 0, 0, rx * k.kx, 0, k.kx, scrh * k.ky);
+        if (show_page_columns != nullptr)
+            show_page_columns(page, rx, 1);
     }
 }
 

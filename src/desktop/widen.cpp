@@ -13,6 +13,9 @@
 //     (L - 1 <= 7 < widen_slack).
 #include "widen.h"
 
+#include <algorithm>
+#include <iterator>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define RIPPLES_X86 1
@@ -49,23 +52,48 @@ void widen_plain(const uint32_t *in, int n, int kx, uint32_t *out)
             *out++ = in[i];
 }
 
-using Widen = void (*)(const uint32_t *, int, int, uint32_t *);
-
-Widen chosen()
-{
 #ifdef RIPPLES_X86
-    if (__builtin_cpu_supports("avx2"))
-        return widen_avx2;
-    if (__builtin_cpu_supports("sse2"))
-        return widen_sse2;
+bool has_avx2()
+{
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+bool has_sse2()
+{
+    return __builtin_cpu_supports("sse2") != 0;
+}
 #endif
-    return widen_plain;
+
+bool everywhere()
+{
+    return true;
+}
+
+constexpr WidenPath paths[] = {
+#ifdef RIPPLES_X86
+    {"avx2", has_avx2, widen_avx2},
+    {"sse2", has_sse2, widen_sse2},
+#endif
+    {"plain", everywhere, widen_plain},
+};
+
+auto chosen()
+{
+    // The last path, the plain one, is usable everywhere.
+    return std::find_if(std::begin(paths), std::end(paths),
+                        [](const WidenPath &path) { return path.usable(); })
+        ->widen;
 }
 
 } // namespace
 
+std::span<const WidenPath> widen_paths()
+{
+    return paths;
+}
+
 void widen_row(const uint32_t *in, int n, int kx, uint32_t *out)
 {
-    static const Widen widen = chosen();
+    static const auto widen = chosen();
     widen(in, n, kx, out);
 }

@@ -5,6 +5,7 @@
 
 #include "allegro_win.h"
 #include "borderless.h"
+#include "foreground.h"
 #include "frame.h"
 #include "options.h"
 #include "picture.h"
@@ -94,6 +95,7 @@ static bool set_mode(Presentation presentation)
         return false;
     }
     showing = presentation;
+    picture_to_front();
     RGB ramp[256];
     for (int i = 0; i < 256; i++) {
         const unsigned char level = static_cast<unsigned char>(ramp_level(i));

@@ -7,7 +7,9 @@
 #include "console.h"
 #include "dialogue.h"
 #include "display.h"
+#include "foreground.h"
 #include "frame.h"
+#include "hold.h"
 #include "front_end.h"
 #include "options.h"
 #include "render.h"
@@ -27,6 +29,7 @@ int main(int argc, char **argv)
         return 1;
     }
     install_timer();
+    console_to_front();
     dialogue(stdin, stdout, stderr);
     if (!prompts_written(stdout, stderr))
         return 1;
@@ -35,15 +38,17 @@ int main(int argc, char **argv)
         fprintf(stderr, "ripples: no keyboard: %s\n", allegro_error);
         return 1;
     }
+    build_tables();
+    reset_phases();
+    prepare_render();
+    if (!hold_flashing_picture(options.allow_flashing, stderr))
+        return 1;
     choose_display(options);
     if (!display_setup()) {
         fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
         return 1;
     }
-    p = 1;
-    build_tables();
-    reset_phases();
-    prepare_render();
+    start_motion();
     frame_loop(windows_front_end());
     if (console_ending != 0) {
         allegro_exit(); // the screen given back before the line

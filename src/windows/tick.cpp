@@ -25,7 +25,7 @@ void wait_for_tick_on(const timespec &origin)
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     const timespec until = next_tick(origin, now);
-    const long long ns = (until.tv_sec - now.tv_sec) * 1000000000LL + (until.tv_nsec - now.tv_nsec);
+    const long long ns = ns_between(now, until);
     LARGE_INTEGER due;
     due.QuadPart = -((ns + 99) / 100); // negative: relative to now
     if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))

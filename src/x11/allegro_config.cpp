@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "printable.h"
@@ -69,41 +68,100 @@ static std::string utf8_printable(const char *text)
     return printable(uconvert(text, U_ASCII, utf8, U_UTF8, sizeof utf8));
 }
 
-static bool known_driver(int id, const _DRIVER_INFO *known)
+// The entry `name` of [graphics]: false where it is absent or reads as 0,
+// as Allegro then goes on to the next; a driver Allegro does not know gets
+// one line, however many entries name one.
+static bool check_driver_entry(const char *name, const _DRIVER_INFO *known, bool *named)
 {
+    const int id = get_config_id("graphics", name, 0);
+    if (id == 0)
+        return false;
     for (int i = 0; known[i].driver != nullptr; i++)
-        if (known[i].id == id)
+        if (known[i].id == id) {
+            *named = true;
             return true;
-    return false;
+        }
+    static bool warned;
+    if (!warned)
+        fprintf(stderr,
+                "ripples: the Allegro configuration names an unknown graphics driver '%s' (%s); ignored\n",
+                utf8_printable(get_config_string("graphics", name, "")).c_str(), name);
+    warned = true;
+    return true;
 }
 
-// Allegro takes its driver from any gfx_card... entry of its configuration
-// (gfx_card, gfx_cardw, gfx_card_320x200x8, gfx_card1, ...); an entry that
-// reads as 0 names none.
+// Allegro takes its driver from the gfx_card entries it looks up by name,
+// for the full screen (gfx_card) and for a window (gfx_cardw): BASE,
+// BASE_WxHxD of the mode, BASE_Dbpp of its depth, then BASE1, BASE2, ... up
+// to the first absent one past BASE1 (at most BASE254). Only those names are
+// looked up, each a walk of the configuration, as Allegro's own are:
+// listing the section's entries costs Allegro a time that grows with the
+// square of their number. Of the modes' own names, the 320x200 mode's.
 bool config_names_driver(const _DRIVER_INFO *known)
 {
-    const char **names = nullptr;
-    const int n = list_config_entries("graphics", &names);
+    static const char *const bases[] = {"gfx_card", "gfx_cardw"};
+    static const int depths[] = {8, 15, 16, 24, 32};
     bool named = false;
-    for (int i = 0; i < n; i++) {
-        if (strncmp(names[i], "gfx_card", 8) != 0)
-            continue;
-        const int id = get_config_id("graphics", names[i], 0);
-        if (id == 0)
-            continue;
-        if (known_driver(id, known)) {
-            named = true;
-            continue;
+    char name[32];
+    for (const char *base : bases) {
+        check_driver_entry(base, known, &named);
+        snprintf(name, sizeof name, "%s_320x200x8", base);
+        check_driver_entry(name, known, &named);
+        for (int depth : depths) {
+            snprintf(name, sizeof name, "%s_%dbpp", base, depth);
+            check_driver_entry(name, known, &named);
         }
-        static bool warned; // one line, however many entries are wrong
-        if (!warned)
-            fprintf(
-                stderr,
-                "ripples: the Allegro configuration names an unknown graphics driver '%s' (%s); ignored\n",
-                utf8_printable(get_config_string("graphics", names[i], "")).c_str(),
-                utf8_printable(names[i]).c_str());
-        warned = true;
+        for (int n = 1; n < 255; n++) {
+            snprintf(name, sizeof name, "%s%d", base, n);
+            if (!check_driver_entry(name, known, &named) && n > 1)
+                break;
+        }
     }
-    free_config_entries(&names);
     return named;
+}
+
+// Allegro stores every positive [xkeymap] keycodeN (N an X keycode, 8 to
+// 255) as that key's number and indexes its key table with it: a number
+// past the table wrote over other memory. Such an entry is overridden with
+// 0, which Allegro skips as if the entry were absent, in an override that
+// Allegro never writes back into the user's file.
+void neutralise_key_overrides()
+{
+    std::string cleared = "[xkeymap]\n";
+    std::string first;
+    int count = 0;
+    for (int code = 0; code < 256; code++) {
+        const std::string name = "keycode" + std::to_string(code);
+        const int number = get_config_int("xkeymap", name.c_str(), -1);
+        if (number < KEY_MAX)
+            continue; // one of Allegro's keys, or none (0 and below it skips)
+        if (count++ == 0)
+            first = name + " = " + std::to_string(number);
+        cleared += name + " = 0\n";
+    }
+    if (count == 0)
+        return;
+    override_config_data(cleared.data(), static_cast<int>(cleared.size()));
+    const std::string more = count > 1 ? ", as are " + std::to_string(count - 1) + " more" : "";
+    fflush(stdout);
+    fprintf(
+        stderr,
+        "ripples: the Allegro configuration's [xkeymap] %s names no key of Allegro's (1 to %d); ignored%s\n",
+        first.c_str(), KEY_MAX - 1, more.c_str());
+}
+
+// Allegro starts the system driver its [system] system entry names, and
+// only its X11 one opens a display: another (NONE, whose timer is a null
+// pointer) started, or a name it does not know failed allegro_init.
+bool system_entry_refused()
+{
+    const int id = get_config_id("system", "system", SYSTEM_AUTODETECT);
+    if (id == SYSTEM_AUTODETECT || id == SYSTEM_XWINDOWS)
+        return false;
+    fflush(stdout);
+    fprintf(stderr,
+            "ripples: the Allegro configuration's [system] system = '%s' names no driver that opens an X "
+            "display\n",
+            utf8_printable(get_config_string("system", "system", "")).c_str());
+    return true;
 }

@@ -4,7 +4,9 @@
 // would keep XOpenDisplay waiting for ever, inside allegro_init or the
 // program's own probe. This definition in the program is found before
 // libX11's, so it takes Allegro's call as well.
+#include <X11/Xauth.h>
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "signals.h"
+#include "printable.h"
 #include "replacements.h"
 
 using OpenDisplay = Display *(*)(const char *);
@@ -34,6 +37,31 @@ static void watch_connection(const char *name, std::mutex *m, std::condition_var
     _exit(1);
 }
 
+static const char *file_kind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    return S_ISBLK(mode) ? "a block device" : nullptr;
+}
+
+// Xlib reads the authority file (XAUTHORITY, else ~/.Xauthority) before it
+// asks the server anything: a FIFO kept its open waiting for a writer, and
+// a device such as /dev/zero gave records without end, a core spinning,
+// until the deadline blamed the display. Such a file is said at once.
+static void check_authority_file()
+{
+    const char *file = XauFileName();
+    struct stat st = {};
+    if (file == nullptr || stat(file, &st) != 0 || file_kind(st.st_mode) == nullptr)
+        return;
+    fflush(stdout);
+    fprintf(stderr, "ripples: the X authority file %s is %s, not a file Xlib can read\n",
+            printable(file).c_str(), file_kind(st.st_mode));
+    _exit(1);
+}
+
 // While it waits, Allegro's signal handler would find its X lock held and
 // abort the program; the dialogue's handling ends it by the signal, with
 // the usual notice, and is put back as it was once the display answers,
@@ -41,6 +69,7 @@ static void watch_connection(const char *name, std::mutex *m, std::condition_var
 extern "C" Display *XOpenDisplay(const char *name)
 {
     static const OpenDisplay real = real_function<OpenDisplay>("XOpenDisplay");
+    check_authority_file();
     const EndingActions before = ending_actions();
     catch_dialogue_signals();
     release_ending_signals();

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "allegro_config.h"
+#include "focus.h"
 #include "frame.h"
 #include "fullscreen.h"
 #include "grabs.h"
@@ -20,9 +21,12 @@
 #include "picture.h"
 #include "placement.h"
 #include "refresh.h"
+#include "render_scale.h"
 #include "scaled.h"
 #include "screen_change.h"
 #include "waves.h"
+#include "wm_presence.h"
+#include "wm_wait.h"
 #include "xserver.h"
 
 BITMAP *page1;
@@ -38,6 +42,7 @@ static bool driver_named;    // Allegro's configuration names the driver
 static bool wm_fullscreen;   // the window manager was asked to hold the window full screen
 static Area monitor;         // the monitor the scaled picture is on
 static bool monitor_chosen;  // once, when the picture first opens
+static bool by_server;       // the mode just set is for pages the X server scales
 
 static timespec refresh_origin; // the refresh grid's first tick
 
@@ -101,6 +106,11 @@ static int refused_request(Display *dpy, XErrorEvent *e)
     return 0;
 }
 
+int display_connection()
+{
+    return _xwin.display != nullptr ? ConnectionNumber(_xwin.display) : -1;
+}
+
 void catch_lost_display()
 {
     XSetIOErrorHandler(lost_display);
@@ -116,8 +126,11 @@ void report_display_failure()
 void report_mode_failure(const char *what)
 {
     fflush(stdout);
-    if (grab_refused() != nullptr)
-        fprintf(stderr, "ripples: another program holds the %s, which the full screen needs\n",
+    if (window_not_shown())
+        say_window_not_shown(nullptr);
+    else if (grab_refused() != nullptr)
+        fprintf(stderr,
+                "ripples: another program holds the %s, which the full screen needs; --window does not\n",
                 grab_refused());
     else
         fprintf(stderr, "ripples: %s: %s\n", what, allegro_error);
@@ -152,7 +165,7 @@ static bool set_own_mode(Presentation presentation, bool chosen)
     refuse_mode_switch(false);
     set_color_depth(8);
     forget_grab_refusal();
-    if (set_gfx_mode(driver, 320, 200, 0, 400) != 0)
+    if (set_mode_in_time(driver, 320, 200, 0, 400) != 0)
         return false;
     // Allegro's detection goes on to a window when the full screen cannot
     // grab the keyboard: not the full screen asked for.
@@ -161,6 +174,7 @@ static bool set_own_mode(Presentation presentation, bool chosen)
         return false;
     }
     showing = is_windowed_mode() ? Presentation::window : Presentation::fullscreen;
+    take_focus_unmanaged();
     return true;
 }
 
@@ -188,12 +202,16 @@ static int set_scaled_size(int driver, Presentation presentation)
     picture_scale = picture_factors(room.w, room.h, presentation, asked.aspect, asked.scale);
     say_if_square(picture_scale);
     const int w = scrw * picture_scale.kx, h = scrh * picture_scale.ky;
+    ScaleStep step;
+    by_server = server.render && get_color_depth() > 8 && exact_scale_step(picture_scale.kx, scrw, &step) &&
+                exact_scale_step(picture_scale.ky, scrh, &step);
     if (presentation == Presentation::window)
         place_next_window(room.x + (room.w - w) / 2, room.y + (room.h - h) / 2, false,
                           w >= room.w || h >= room.h);
     else
         place_next_window(monitor.x, monitor.y, true, false);
-    return set_gfx_mode(driver, w, h, 0, 2 * h);
+    // The server's scaling needs no second page on the screen.
+    return set_mode_in_time(driver, w, h, 0, by_server ? h : 2 * h);
 }
 
 // Allegro's own full-screen window covers the whole X screen, black, with
@@ -219,7 +237,7 @@ static void say_window_instead(const char *why)
 // screen and takes the keyboard; a compositor's X server without such a
 // window manager shows only a window. A configuration naming a driver
 // chooses the driver itself.
-static bool set_scaled_mode(Presentation presentation)
+static bool set_scaled_mode_once(Presentation presentation)
 {
     int w = 0, h = 0;
     if (get_desktop_resolution(&w, &h) != 0) { // no X display: nothing to ask about monitors
@@ -227,7 +245,10 @@ static bool set_scaled_mode(Presentation presentation)
         return false;
     }
     watch_screen_changes();
-    const Area window = shown_window();
+    remember_window_manager();
+    // A window the window manager holds full screen may span every
+    // monitor (mutter, kwin): the one it was asked on stays.
+    const Area window = wm_fullscreen ? Area{0, 0, 0, 0} : shown_window();
     monitor = !monitor_chosen ? choose_monitor() : monitor_at(window.w > 0 ? window : monitor);
     monitor_chosen = true;
     const int depth = desktop_color_depth();
@@ -253,8 +274,17 @@ static bool set_scaled_mode(Presentation presentation)
     wm_fullscreen = false;
     if (ask_wm)
         mark_fullscreen();
-    if (set_scaled_size(driver, presentation) != 0)
-        return false;
+    if (set_scaled_size(driver, presentation) != 0) {
+        if (!ask_wm || !window_not_shown())
+            return false;
+        // Allegro's own full screen needs no window manager.
+        say_window_not_shown("showing the full screen without it");
+        unmark_fullscreen();
+        ask_wm = false;
+        driver = GFX_XWINDOWS_FULLSCREEN;
+        if (set_scaled_size(driver, presentation) != 0)
+            return false;
+    }
     // A configured driver that makes a window gets a window's size.
     if (driver_named && presentation == Presentation::fullscreen && is_windowed_mode()) {
         presentation = Presentation::window;
@@ -262,7 +292,7 @@ static bool set_scaled_mode(Presentation presentation)
             return false;
     }
     wm_fullscreen = ask_wm;
-    if (ask_wm && !fullscreen_granted(monitor.w, monitor.h)) {
+    if (ask_wm && !fullscreen_granted(monitor)) {
         say_window_instead("the window manager gave no full screen");
         unmark_fullscreen();
         wm_fullscreen = false;
@@ -271,10 +301,26 @@ static bool set_scaled_mode(Presentation presentation)
             return false;
     }
     showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
+    if (showing == Presentation::window)
+        keep_window_placed();
     centre_on_monitor();
     settle_picture_place();
     remember_layout();
+    take_focus_unmanaged();
     return true;
+}
+
+// The scaled picture's mode, with the server's scaling started where it
+// scales; where it cannot show the pages after all (this desktop's pixels
+// are not theirs), the mode is set again for the program's own widening.
+static bool set_scaled_mode(Presentation presentation)
+{
+    if (!set_scaled_mode_once(presentation))
+        return false;
+    if (!by_server || start_server_scaling(picture_scale, bitmap_color_depth(screen)))
+        return true;
+    server.render = false;
+    return set_scaled_mode_once(showing);
 }
 
 // The grey ramp, and the two pages over the mode just set.
@@ -285,16 +331,21 @@ static bool make_pages()
         make_greys(pal, bitmap_color_depth(screen));
     if (!scaled_picture || bitmap_color_depth(screen) == 8)
         set_pallete(pal);
-    page1 = create_sub_bitmap(screen, 0, 0, SCREEN_W, SCREEN_H);
-    page2 = create_sub_bitmap(screen, 0, SCREEN_H, SCREEN_W, SCREEN_H);
+    if (by_server) { // two 320 x 200 pages at the screen's depth, for the server to scale
+        page1 = create_bitmap_ex(bitmap_color_depth(screen), scrw, scrh);
+        page2 = create_bitmap_ex(bitmap_color_depth(screen), scrw, scrh);
+        show_page_columns = show_scaled_columns;
+    } else {
+        page1 = create_sub_bitmap(screen, 0, 0, SCREEN_W, SCREEN_H);
+        page2 = create_sub_bitmap(screen, 0, SCREEN_H, SCREEN_W, SCREEN_H);
+    }
     if (page1 == nullptr || page2 == nullptr)
         return false;
-    if (!first_frame_bitmap_ready(scaled_picture, picture_scale, bitmap_color_depth(screen))) {
+    if (!first_frame_bitmap_ready(scaled_picture, drawn_scale(), bitmap_color_depth(screen))) {
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "no memory for the frame's bitmaps");
         return false;
     }
     active_page = page1;
-    set_close_button_callback(on_close_button);
     return true;
 }
 
@@ -311,7 +362,16 @@ bool display_setup()
     Presentation presentation = asked.presentation;
     if (!asked.presentation_chosen && server.xwayland)
         presentation = Presentation::window;
+    // Allegro's 8-bit palette on such a visual: a handful of tinted colours.
+    if (server.fixed_8_bit_visual != nullptr) {
+        uszprintf(
+            allegro_error, ALLEGRO_ERROR_SIZE,
+            "Allegro's palette shows no greys on an 8-bit %s display (it needs PseudoColor or GrayScale)",
+            server.fixed_8_bit_visual);
+        return false;
+    }
     scaled_picture = asked.scale != 1;
+    set_close_button_callback(on_close_button); // also while the mode set waits on the window manager
     const bool set = scaled_picture ? set_scaled_mode(presentation)
                                     : set_own_mode(presentation, asked.presentation_chosen);
     if (!set || !make_pages()) {
@@ -322,9 +382,12 @@ bool display_setup()
     return true;
 }
 
-// The pages are sub-bitmaps of the screen, which the next mode replaces.
+// The pages are sub-bitmaps of the screen, which the next mode replaces,
+// or the server's to scale into a window the next mode replaces.
 static void drop_pages()
 {
+    stop_server_scaling();
+    show_page_columns = nullptr;
     destroy_bitmap(page1);
     destroy_bitmap(page2);
     page1 = page2 = active_page = nullptr;
@@ -374,11 +437,14 @@ bool retake_display()
 }
 
 // Show the page just drawn and hand the other one to the next frame.
-// On X11 scroll_screen moves the window at once, so the wait for the
-// refresh follows it here.
+// On X11 scroll_screen moves the window at once, and show_scaled_page
+// sends the page at once, so the wait for the refresh follows it here.
 void flip_pages()
 {
-    if (active_page == page1) {
+    if (show_page_columns != nullptr) {
+        show_scaled_page(active_page);
+        active_page = active_page == page1 ? page2 : page1;
+    } else if (active_page == page1) {
         scroll_screen(0, 0);
         active_page = page2;
     } else {

@@ -1,6 +1,7 @@
 #include "front_end.h"
 
 #include "display.h"
+#include "key_backlog.h"
 #include "signals.h"
 #include "suspend.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 bool ending()
 {
-    return close_requested || stop_signal || display_failed;
+    return escape_after_backlog() || close_requested || stop_signal || display_failed;
 }
 
 bool stopped()

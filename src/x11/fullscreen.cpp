@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <ctime>
 
+#include "display.h"
+#include "monitors.h"
+#include "refresh.h"
 #include "replacements.h"
 #include "screen_change.h"
 #include "signals.h"
@@ -128,44 +130,62 @@ void mark_fullscreen()
     XUNLOCK();
 }
 
-// The monitor a full screen was granted on, while it is held; a window
-// manager may leave a window larger than its monitor (openbox, with a
-// --scale too large) at the monitor's corner, where the middle of the
-// window is not what is seen.
-static std::atomic<int> held_w{INT_MAX}, held_h{INT_MAX};
+// The monitor a full screen was asked on, on the root window, while it is
+// held; of no size otherwise. Read and written with Allegro's X lock held.
+static Area held_on = {0, 0, 0, 0};
+
+// The part of the window on the held monitor: a window manager may give a
+// full-screen window larger than its monitor, over the whole X screen
+// (mutter and kwin on monitors they do not tell apart) or at the monitor's
+// corner (openbox, with a --scale too large), where the middle of the
+// window is not what is seen on the monitor. The whole window where it
+// misses the monitor (held full screen on another) or none is held.
+static Area seen_part(int w, int h)
+{
+    Window child = None;
+    int ox = 0, oy = 0; // the window's corner on the root window
+    if (held_on.w <= 0 || !XTranslateCoordinates(_xwin.display, _xwin.wm_window,
+                                                 XDefaultRootWindow(_xwin.display), 0, 0, &ox, &oy, &child))
+        return {0, 0, w, h};
+    const int left = std::max(held_on.x, ox), top = std::max(held_on.y, oy);
+    const int right = std::min(held_on.x + held_on.w, ox + w),
+              bottom = std::min(held_on.y + held_on.h, oy + h);
+    if (right <= left || bottom <= top)
+        return {0, 0, w, h};
+    return {left - ox, top - oy, right - left, bottom - top};
+}
 
 static void centre_picture(int w, int h)
 {
-    w = std::min<int>(w, held_w);
-    h = std::min<int>(h, held_h);
-    XMoveWindow(_xwin.display, _xwin.window, (w - _xwin.window_width) / 2, (h - _xwin.window_height) / 2);
+    const Area part = seen_part(w, h);
+    XMoveWindow(_xwin.display, _xwin.window, part.x + (part.w - _xwin.window_width) / 2,
+                part.y + (part.h - _xwin.window_height) / 2);
 }
 
-// A window manager holds a full-screen window on one monitor (the one it
-// is on), so a window covering its monitor is full screen. Once it does,
-// the picture goes to its middle here, whichever of this and the event
-// handler sees the new size first.
-static bool covers_monitor(int monitor_w, int monitor_h)
+// A window manager holds a full-screen window over its monitor, so a
+// window as large as the monitor, in that state, is full screen. Once it
+// is, the picture goes to the monitor's part of it here, whichever of this
+// and the event handler sees the new size first.
+static bool covers_monitor(const Area &monitor)
 {
     XWindowAttributes a;
     if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
         return false;
-    const bool covers = a.width >= monitor_w && a.height >= monitor_h &&
+    const bool covers = a.width >= monitor.w && a.height >= monitor.h &&
                         lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
     if (covers)
         centre_picture(a.width, a.height);
     return covers;
 }
 
-static const long grant_wait_ns = 3000000000L; // a window manager answers in milliseconds
+static const long long grant_wait_ns = 3000000000LL; // a window manager answers in milliseconds
 
-bool fullscreen_granted(int monitor_w, int monitor_h)
+bool fullscreen_granted(const Area &monitor)
 {
-    held_w = monitor_w;
-    held_h = monitor_h;
     // Allegro's window keeps its own size as the least and the most; a
     // window manager may refuse to stretch such a window over the screen.
     XLOCK();
+    held_on = monitor;
     XSizeHints *hints = XAllocSizeHints();
     if (hints != nullptr) {
         hints->flags = PBaseSize;
@@ -181,9 +201,14 @@ bool fullscreen_granted(int monitor_w, int monitor_h)
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         XLOCK();
-        const bool covered = covers_monitor(monitor_w, monitor_h);
+        const bool covered = covers_monitor(monitor);
         XUNLOCK();
-        if (covered)
+        // Esc and the close button end the run at the next frame top,
+        // whatever the window manager does meanwhile; Esc may be let go
+        // before that top.
+        if (key[KEY_ESC])
+            close_requested = true;
+        if (covered || close_requested)
             return true;
         // A signal does not wait out the answer: an ending one ends the
         // run here, and a stop stops this window, which holds nothing
@@ -195,7 +220,7 @@ bool fullscreen_granted(int monitor_w, int monitor_h)
             clock_gettime(CLOCK_MONOTONIC, &start);
         }
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > grant_wait_ns)
+        if (ns_between(start, now) > grant_wait_ns)
             return false;
         rest(10);
     }
@@ -208,7 +233,7 @@ static bool managed()
     return window_longs(_xwin.wm_window, wm_state, wm_state, &state, 1) == 1 && state != WithdrawnState;
 }
 
-static const long withdraw_wait_ns = 500000000L;
+static const long long withdraw_wait_ns = 500000000;
 
 void withdraw_window()
 {
@@ -220,8 +245,7 @@ void withdraw_window()
         const bool held = managed();
         XUNLOCK();
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (!held ||
-            (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > withdraw_wait_ns)
+        if (!held || ns_between(start, now) > withdraw_wait_ns)
             return;
         rest(2);
     }
@@ -229,9 +253,8 @@ void withdraw_window()
 
 void unmark_fullscreen()
 {
-    held_w = INT_MAX;
-    held_h = INT_MAX;
     XLOCK();
+    held_on = {0, 0, 0, 0};
     send_state(0);
     XDeleteProperty(_xwin.display, _xwin.wm_window, atom("_NET_WM_STATE"));
     XSync(_xwin.display, False);
@@ -270,8 +293,17 @@ static void centre_then_handle_input()
     _xwin_private_handle_input();
 }
 
+// The picture's window keeps its place in the managed window across a mode
+// set (the full screen's centre, say), and Allegro's thread may have moved
+// it meanwhile by the sizes of neither mode: centred now, before the first
+// frame is shown in it, rather than at the handler's next pass.
 void settle_picture_place()
 {
+    XLOCK();
+    XWindowAttributes a;
+    if (_xwin.fs_window == None && XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
+        centre_picture(a.width, a.height);
+    XUNLOCK();
     unsettled_passes = 100; // a second of 10 ms passes
 }
 

@@ -12,11 +12,13 @@ void refuse_mode_switch(bool refused);
 
 // Around set_gfx_mode of Allegro's windowed driver: before it, mark the
 // window full screen for the window manager to see when it is mapped;
-// after it, ask again and wait until the window covers the monitor it is
-// on (of that size). False when the window manager did not make it so in
-// time.
+// after it, ask again and wait until the window is held full screen, as
+// large as the monitor at least, the picture in the middle of the part of
+// the window on the monitor. False when the window manager did not make it
+// so in time.
+struct Area;
 void mark_fullscreen();
-bool fullscreen_granted(int monitor_w, int monitor_h);
+bool fullscreen_granted(const Area &monitor);
 void unmark_fullscreen(); // back to a plain window, before the next mode is set
 
 // The window taken off the screen (Allegro's text mode), and the window
@@ -29,4 +31,6 @@ void withdraw_window();
 // Keep Allegro's picture window in the middle of the window the window
 // manager sizes (the whole screen, or a tile), black around it.
 void keep_picture_centred();
-void settle_picture_place(); // after a mode set: the window manager may still be sizing the window
+// After a mode set: the picture centred in the window as it is now, and
+// again for a while, as the window manager may still be sizing the window.
+void settle_picture_place();

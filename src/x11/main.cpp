@@ -11,7 +11,9 @@
 #include "dialogue.h"
 #include "display.h"
 #include "frame.h"
+#include "hold.h"
 #include "front_end.h"
+#include "key_backlog.h"
 #include "options.h"
 #include "render.h"
 #include "rest.h"
@@ -32,8 +34,9 @@ int main(int argc, char **argv)
         return 1;
     read_allegro_text_as_bytes();
     hold_ending_signals();
-    if (allegro_init() != 0) {
-        fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
+    if (allegro_init() != 0 || system_driver->id != SYSTEM_XWINDOWS) {
+        if (!system_entry_refused())
+            fprintf(stderr, "ripples: no display could be opened (is DISPLAY set?)\n");
         return 1;
     }
     lengthen_background_rests();
@@ -44,8 +47,16 @@ int main(int argc, char **argv)
     dialogue(stdin, stdout, stderr);
     if (!prompts_written(stdout, stderr))
         return 1;
-    catch_stop_signals();
+    if (!catch_stop_signals(display_connection()))
+        return 1;
+    neutralise_key_overrides();
     install_keyboard();
+    build_tables();
+    reset_phases();
+    prepare_render();
+    if (!hold_flashing_picture(options.allow_flashing, stderr))
+        return 1;
+    watch_escape();
     choose_display(options);
     if (!display_setup()) {
         if (display_failed)
@@ -54,10 +65,7 @@ int main(int argc, char **argv)
             report_mode_failure("cannot set the graphics mode");
         return 1;
     }
-    p = 1;
-    build_tables();
-    reset_phases();
-    prepare_render();
+    start_motion();
     frame_loop(x11_front_end());
     if (stop_signal)
         end_by_signal();

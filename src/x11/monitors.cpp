@@ -37,43 +37,54 @@ bool has_monitor_list(Display *d)
            (major > 1 || (major == 1 && minor >= 5));
 }
 
+// The listed monitors of a size, the primary's index among them (the
+// first's where none is), or the whole screen where none has a size.
+Layout tidied(const std::vector<ListedMonitor> &listed, int screen_w, int screen_h)
+{
+    Layout l;
+    l.screen_w = screen_w;
+    l.screen_h = screen_h;
+    for (const ListedMonitor &m : listed) {
+        if (m.area.w <= 0 || m.area.h <= 0)
+            continue;
+        if (m.primary)
+            l.primary = static_cast<int>(l.monitors.size());
+        l.monitors.push_back(m.area);
+    }
+    if (l.monitors.empty())
+        l.monitors.push_back({0, 0, screen_w, screen_h});
+    return l;
+}
+
 // RandR 1.5's monitors (those `xrandr --setmonitor` makes included), else
 // Xinerama's screens, else the whole screen. Xlib's screen size is the
 // one the last RRScreenChangeNotify gave XRRUpdateConfiguration.
-Layout read_layout(Display *d)
+std::vector<ListedMonitor> listed_monitors(Display *d)
 {
-    Layout l;
-    l.screen_w = DisplayWidth(d, _xwin.screen);
-    l.screen_h = DisplayHeight(d, _xwin.screen);
+    std::vector<ListedMonitor> listed;
     if (has_monitor_list(d)) {
         int n = 0;
         XRRMonitorInfo *m = XRRGetMonitors(d, XDefaultRootWindow(d), True, &n);
-        for (int i = 0; i < n; i++) {
-            l.monitors.push_back({m[i].x, m[i].y, m[i].width, m[i].height});
-            if (m[i].primary)
-                l.primary = i;
-        }
+        for (int i = 0; i < n; i++)
+            listed.push_back({{m[i].x, m[i].y, m[i].width, m[i].height}, m[i].primary != 0});
         if (m != nullptr)
             XRRFreeMonitors(m);
     }
     int event = 0, error = 0;
-    if (l.monitors.empty() && XineramaQueryExtension(d, &event, &error) && XineramaIsActive(d)) {
+    if (listed.empty() && XineramaQueryExtension(d, &event, &error) && XineramaIsActive(d)) {
         int n = 0;
         XineramaScreenInfo *s = XineramaQueryScreens(d, &n);
         for (int i = 0; i < n; i++)
-            l.monitors.push_back({s[i].x_org, s[i].y_org, s[i].width, s[i].height});
+            listed.push_back({{s[i].x_org, s[i].y_org, s[i].width, s[i].height}, false});
         if (s != nullptr)
             XFree(s);
     }
-    // A monitor of no size, as a server may list an output being switched.
-    l.monitors.erase(std::remove_if(l.monitors.begin(), l.monitors.end(),
-                                    [](const Area &a) { return a.w <= 0 || a.h <= 0; }),
-                     l.monitors.end());
-    if (l.monitors.empty())
-        l.monitors.push_back({0, 0, l.screen_w, l.screen_h});
-    if (l.primary >= static_cast<int>(l.monitors.size()))
-        l.primary = 0;
-    return l;
+    return listed;
+}
+
+Layout read_layout(Display *d)
+{
+    return tidied(listed_monitors(d), DisplayWidth(d, _xwin.screen), DisplayHeight(d, _xwin.screen));
 }
 
 bool holds(const Area &a, int x, int y)
@@ -90,36 +101,55 @@ int monitor_holding(const Layout &l, int x, int y)
     return -1;
 }
 
-int pointer_monitor(Display *d, const Layout &l)
+// The pointer's place on the root window; false where it is on another screen.
+bool pointer_place(Display *d, int *place)
 {
     Window root = 0, child = 0;
-    int x = 0, y = 0, wx = 0, wy = 0;
+    int wx = 0, wy = 0;
     unsigned mask = 0;
-    if (!XQueryPointer(d, XDefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask))
-        return -1; // the pointer is on another screen
-    return monitor_holding(l, x, y);
+    return XQueryPointer(d, XDefaultRootWindow(d), &root, &child, &place[0], &place[1], &wx, &wy, &mask) != 0;
 }
 
 Layout remembered;
 
 } // namespace
 
+Area monitor_for(const std::vector<ListedMonitor> &listed, int screen_w, int screen_h, const int *point)
+{
+    const Layout l = tidied(listed, screen_w, screen_h);
+    const int holding = point != nullptr ? monitor_holding(l, point[0], point[1]) : -1;
+    return l.monitors[static_cast<size_t>(holding >= 0 ? holding : l.primary)];
+}
+
+bool monitor_holding_middle(const std::vector<ListedMonitor> &listed, Area was, Area *found)
+{
+    const Layout l = tidied(listed, 0, 0);
+    const int i = monitor_holding(l, was.x + was.w / 2, was.y + was.h / 2);
+    if (i >= 0)
+        *found = l.monitors[static_cast<size_t>(i)];
+    return i >= 0;
+}
+
 Area choose_monitor()
 {
     XLOCK();
-    const Layout l = read_layout(_xwin.display);
-    const int under_pointer = pointer_monitor(_xwin.display, l);
+    Display *d = _xwin.display;
+    const std::vector<ListedMonitor> listed = listed_monitors(d);
+    int pointer_at[2] = {0, 0};
+    const bool here = pointer_place(d, pointer_at);
+    const Area chosen = monitor_for(listed, DisplayWidth(d, _xwin.screen), DisplayHeight(d, _xwin.screen),
+                                    here ? pointer_at : nullptr);
     XUNLOCK();
-    return l.monitors[static_cast<size_t>(under_pointer >= 0 ? under_pointer : l.primary)];
+    return chosen;
 }
 
 Area monitor_at(Area was)
 {
     XLOCK();
-    const Layout l = read_layout(_xwin.display);
+    const std::vector<ListedMonitor> listed = listed_monitors(_xwin.display);
     XUNLOCK();
-    const int i = monitor_holding(l, was.x + was.w / 2, was.y + was.h / 2);
-    return i >= 0 ? l.monitors[static_cast<size_t>(i)] : choose_monitor();
+    Area found = was;
+    return monitor_holding_middle(listed, was, &found) ? found : choose_monitor();
 }
 
 Area shown_window()

@@ -1,12 +1,31 @@
 // The monitors of the X screen, and the one the picture goes on.
 #pragma once
 
+#include <vector>
+
 struct Area {
     int x, y; // the top-left corner, on the root window
     int w, h;
 };
 
 bool operator==(const Area &a, const Area &b);
+
+// A monitor as the server lists it: of no size, at times, as an output
+// being switched; one of them may be the primary.
+struct ListedMonitor {
+    Area area;
+    bool primary;
+};
+
+// Of the listed monitors, those of a size: the one holding the point
+// (x, y), where a point is given (`point`: {x, y}, or null) and one holds
+// it, else the primary, else the first; the whole screen
+// (screen_w x screen_h) where none has a size.
+Area monitor_for(const std::vector<ListedMonitor> &listed, int screen_w, int screen_h, const int *point);
+
+// The one of them holding the middle of `was`, into *found; false where
+// none does.
+bool monitor_holding_middle(const std::vector<ListedMonitor> &listed, Area was, Area *found);
 
 // The monitor the picture goes on: the one holding the pointer, else the
 // primary, else the first; the whole screen where none is known. From

@@ -7,11 +7,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+
 #include "replacements.h"
 
 namespace {
 
 bool placed;
+bool placed_window; // the last place asked was a plain window's
 bool stretchable;
 bool bare;
 int place_x, place_y;
@@ -38,6 +41,7 @@ void place_next_window(int x, int y, bool full_screen, bool no_frame)
 {
     XLOCK();
     placed = true;
+    placed_window = !full_screen;
     stretchable = full_screen;
     bare = no_frame;
     place_x = x;
@@ -69,4 +73,44 @@ extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
     with_place.x = place_x;
     with_place.y = place_y;
     real(dpy, w, &with_place);
+}
+
+namespace {
+
+// The window manager's frame around the window, left and top (EWMH), or
+// none.
+void frame_extents(Display *dpy, int *left, int *top)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, rest = 0;
+    unsigned char *data = nullptr;
+    *left = *top = 0;
+    if (XGetWindowProperty(dpy, _xwin.wm_window, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &n, &rest, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && n == 4) {
+        *left = static_cast<int>(reinterpret_cast<long *>(data)[0]);
+        *top = static_cast<int>(reinterpret_cast<long *>(data)[2]);
+    }
+    if (data != nullptr)
+        XFree(data);
+}
+
+const int slack = 64; // a frame's own offsets, which window managers count differently
+
+} // namespace
+
+void keep_window_placed()
+{
+    XLOCK();
+    Display *dpy = _xwin.display;
+    Window child = None;
+    int x = 0, y = 0, left = 0, top = 0;
+    if (placed_window &&
+        XTranslateCoordinates(dpy, _xwin.wm_window, XDefaultRootWindow(dpy), 0, 0, &x, &y, &child)) {
+        frame_extents(dpy, &left, &top);
+        if (std::abs(x - left - place_x) > slack || std::abs(y - top - place_y) > slack)
+            XMoveWindow(dpy, _xwin.wm_window, place_x, place_y);
+    }
+    XUNLOCK();
 }

@@ -10,3 +10,8 @@
 // A window with no room left around it for a window manager's frame is
 // asked to have none, so that all of it stays on the monitor.
 void place_next_window(int x, int y, bool full_screen, bool no_frame);
+
+// After the mode set has shown a window placed so: a window manager that
+// put it elsewhere all the same (kwin, a window it held full screen before,
+// at the screen's corner) is asked to move it there, as a client may ask.
+void keep_window_placed();

@@ -12,11 +12,20 @@
 //   XF86VidModeQueryExtension   fullscreen.cpp      no mode switch for the picture scaled to the desktop
 //   XGrabKeyboard, XGrabPointer grabs.cpp           a second's wait while another client holds them
 //   XSetWMNormalHints           placement.cpp       the window's place; a full screen's window stretchable
+//   XCheckTypedEvent            wm_wait.cpp         a bound on the wait for the window manager's map
 //   select                      rest.cpp            longer rests for Allegro's background thread
 //   XSync                       rest.cpp            no round trip on its passes while no event is queued
 //   shmget                      shm.cpp             segments open to their owner alone
 //   shmat                       shm.cpp             segments marked for removal as soon as attached
 //   file_size_ex (liballeg's)   allegro_config.cpp  no configuration file read for ever
+//
+// Beside them, the program's own X requests where Allegro has no call for
+// the work: what the server offers (xserver.cpp), the monitors
+// (monitors.cpp), the full screen, its place and centring (fullscreen.cpp,
+// placement.cpp, display.cpp), the screen's changes (screen_change.cpp),
+// and the upload and scaling of a finished page by RENDER
+// (render_scale.cpp, which also takes Allegro's window redraw hook,
+// _xwin_window_redrawer, while the server scales).
 #pragma once
 
 #include <dlfcn.h>

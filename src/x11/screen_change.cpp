@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "monitors.h"
+#include "wm_presence.h"
 
 // Xlib's hook on the reading of events; its header defines min and max.
 #include <X11/Xlibint.h>
@@ -66,7 +67,7 @@ void note_screen_changes()
     if (!look)
         return;
     passes = 0;
-    if (layout_differs())
+    if (layout_differs() || window_manager_differs())
         changed = true;
 }
 

@@ -9,10 +9,10 @@ void watch_screen_changes();
 
 // From the event handler's thread, on each of its passes (Allegro's X lock
 // held): Xlib's screen size brought up to date after a screen change, and
-// the monitors compared with those of the last mode set, at once after a
-// change and every quarter second in any case (a monitor set or deleted
-// sends no event).
+// the monitors and the window manager compared with those of the last mode
+// set, at once after a change and every quarter second in any case (a
+// monitor set or deleted, or a window manager gone, sends no event).
 void note_screen_changes();
 
-// True once after the screen or its monitors changed.
+// True once after the screen, its monitors or its window manager changed.
 bool screen_changed();

@@ -4,11 +4,18 @@
 #include <allegro.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <iterator>
+
+#include "waits_on.h"
 
 volatile std::sig_atomic_t stop_signal;
 volatile std::sig_atomic_t suspend_signal;
@@ -27,8 +34,8 @@ static const int ending_named[] = {SIGINT,  SIGTERM, SIGQUIT,   SIGHUP,  SIGPIPE
 // The signals that stop the process by default and can be caught.
 static const int stopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-// How long the end may wait on the X server once an ending signal came.
-static const unsigned answer_seconds = 2;
+// How long the end may wait once an ending signal came.
+static const time_t answer_seconds = 2;
 
 static sigset_t ending;           // the signals above and the real-time ones
 static sigset_t ignored_at_start; // ending signals ignored by whoever started the program: left so
@@ -111,7 +118,7 @@ static void say(const char *text, size_t n)
 // without the C library's formatting, which a handler may not call.
 static void say_with_number(const char *head, int sig)
 {
-    char notice[96]; // the longest head and three more
+    char notice[160]; // the longest head and three more
     size_t n = 0;
     for (; head[n] != '\0'; n++)
         notice[n] = head[n];
@@ -136,32 +143,70 @@ static void on_dialogue_signal(int sig, siginfo_t *info, void *)
     }
 }
 
-// The ending signal came, but the X server has not let the end go on for
-// answer_seconds: it is paused, or hangs, and the frame loop, or Allegro's
-// shutdown, waits in Xlib for its answer while holding the X lock. Nothing
-// more can be given back without that answer; once the server goes on, it
-// drops the program's window and its grabs with the connection.
-static void end_unanswered()
+static sem_t ending_came; // posted by the first ending signal while animating
+static int display_fd = -1;
+
+// The ending signal came, but the end has not come for answer_seconds.
+// Where a thread waits on the X connection the server is paused, or hangs,
+// and the frame loop, or Allegro's shutdown, waits in Xlib for its answer
+// while holding the X lock: nothing more can be given back without it;
+// once the server goes on, it drops the program's window and its grabs
+// with the connection. Otherwise something else holds the run up (a long
+// reading of Allegro's configuration): the display is not to blame.
+static void *watch_the_end(void *)
 {
-    say_with_number("ripples: the X display does not answer; shutting down on signal ", stop_signal);
+    while (sem_wait(&ending_came) != 0) {
+    }
+    timespec left = {answer_seconds, 0};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    if (a_thread_waits_on(display_fd))
+        say_with_number("ripples: the X display does not answer; shutting down on signal ", stop_signal);
+    else
+        say_with_number("ripples: the run did not come to its end in 2 s, though the X display answers; "
+                        "shutting down on signal ",
+                        stop_signal);
     end_now(stop_signal);
+    return nullptr;
 }
 
 // Allegro's own handler cannot shut down while its X lock is held, which
 // during the animation is most of the time; it then aborts, losing any
 // pending output. So the frame loop takes these signals at a frame top:
-// the first that comes ends the run, and an alarm bounds its wait for the
-// X server. Only that alarm is a SIGALRM the kernel sends once one came.
+// the first that comes ends the run, and a thread of its own bounds the
+// wait for that (sem_post is safe in a handler).
 static void on_picture_signal(int sig, siginfo_t *info, void *)
 {
     if (raised_by_fault(sig, info)) {
         end_now(sig);
-    } else if (sig == SIGALRM && info->si_code == SI_KERNEL && stop_signal != 0) {
-        end_unanswered();
     } else if (!own_broken_pipe(sig, info) && stop_signal == 0) {
         stop_signal = static_cast<std::sig_atomic_t>(sig);
-        alarm(answer_seconds);
+        sem_post(&ending_came);
     }
+}
+
+// The watching thread holds every signal, so that each still comes to the
+// main thread; a small stack of its own, so that it starts under a tight
+// limit on the address space.
+static bool start_watching_the_end()
+{
+    sem_init(&ending_came, 0, 0);
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t watcher;
+    const int error = pthread_create(&watcher, &attr, watch_the_end, nullptr);
+    pthread_attr_destroy(&attr);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (error == 0)
+        return true;
+    fflush(stdout);
+    fprintf(stderr, "ripples: cannot start a thread: %s\n", strerror(error));
+    return false;
 }
 
 static void catch_stopping(int sig);
@@ -270,12 +315,16 @@ void catch_dialogue_signals()
     catch_ending(on_dialogue_signal, 0);
 }
 
-void catch_stop_signals()
+bool catch_stop_signals(int display_connection)
 {
+    display_fd = display_connection;
+    if (!start_watching_the_end())
+        return false;
     catch_ending(on_picture_signal, SA_RESTART);
     for (int sig : stopping)
         catch_stopping(sig);
     catch_signal(SIGCONT, on_continue, SA_RESTART);
+    return true;
 }
 
 // Leave the graphics mode, say why, and end as the signal would have.

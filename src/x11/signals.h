@@ -13,9 +13,13 @@ extern volatile std::sig_atomic_t
 void hold_ending_signals();    // first thing: notes which are ignored, and holds the rest back
 void release_ending_signals(); // lets them in again: one held meanwhile acts now
 void catch_dialogue_signals(); // end at once, by the signal, with Allegro's notice
-void catch_stop_signals();     // let the frame loop end, or stop, at a frame top
 void end_by_signal();          // leave the graphics mode, then end by stop_signal
 void stop_by_signal();         // stop as suspend_signal would have; returns once continued
+
+// Let the frame loop end, or stop, at a frame top; an end held up is told
+// apart by whether a thread waits on the X connection. False, with one
+// line, where its watching thread cannot start.
+bool catch_stop_signals(int display_connection);
 
 // The handling of every signal that ends the run, and whether they are
 // held, kept aside and put back around a stretch that handles them

@@ -21,9 +21,11 @@ bool enough_stack(FILE *err)
         // Into an unbuffered stream fprintf formats through 8 KB of stack,
         // more than a small limit leaves once the kernel's random offset of
         // up to 8 KB and the environment are taken: the line is made here.
-        char line[96];
-        snprintf(line, sizeof line, "ripples: the stack limit of %lu KB is too small; it needs %lu KB\n",
-                 static_cast<unsigned long>(limit.rlim_max / 1024), static_cast<unsigned long>(least / 1024));
+        char line[128];
+        snprintf(line, sizeof line,
+                 "ripples: the stack limit of %lu KB is too small; it needs %lu KB (ulimit -s %lu or more)\n",
+                 static_cast<unsigned long>(limit.rlim_max / 1024), static_cast<unsigned long>(least / 1024),
+                 static_cast<unsigned long>(least / 1024));
         fputs(line, err);
         return false;
     }

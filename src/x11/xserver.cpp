@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render_scale.h"
 #include "replacements.h"
 
 static std::atomic<bool> shared_memory_refused;
@@ -149,6 +150,27 @@ static bool shared_memory_works(Display *dpy)
     return works;
 }
 
+// Allegro's 8-bit screen takes the root window's visual and sets its
+// palette there: only PseudoColor and GrayScale visuals take one.
+static const char *fixed_8_bit_visual(Display *dpy)
+{
+    const int scr = DefaultScreen(dpy);
+    if (DefaultDepth(dpy, scr) != 8)
+        return nullptr;
+    switch (DefaultVisual(dpy, scr)->c_class) {
+    case TrueColor:
+        return "TrueColor";
+    case StaticColor:
+        return "StaticColor";
+    case DirectColor:
+        return "DirectColor";
+    case StaticGray:
+        return "StaticGray";
+    default:
+        return nullptr;
+    }
+}
+
 XServerFacts probe_x_server()
 {
     XServerFacts facts;
@@ -157,6 +179,8 @@ XServerFacts probe_x_server()
         return facts;
     XErrorHandler run_handler = XSetErrorHandler(note_probe_error);
     facts.xwayland = is_xwayland(dpy);
+    facts.fixed_8_bit_visual = fixed_8_bit_visual(dpy);
+    facts.render = server_can_scale(dpy);
     if (allegro_deems_local(XDisplayName(nullptr)))
         facts.shared_memory = shared_memory_works(dpy);
     XSync(dpy, False);
