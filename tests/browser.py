@@ -130,16 +130,7 @@ class Browser:
 
     def wait_for(self, expression, timeout, message):
         """Until the expression is true in the page, or fail saying what did not happen."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                if self.evaluate(expression):
-                    return
-            except BrowserError:
-                pass  # a page still loading
-            if time.monotonic() > deadline:
-                raise BrowserError(message)
-            time.sleep(0.05)
+        wait_for_page(self.evaluate, BrowserError, expression, timeout, message)
 
     def set_view(self, width, height, ratio=1.0, mobile=False):
         """A window of width x height CSS pixels at the given device-pixel ratio."""
@@ -203,6 +194,22 @@ class Browser:
                 return f.read()
         except OSError:
             return ""
+
+
+def wait_for_page(evaluate, error, expression, timeout, message):
+    """Polls the expression through a driver's evaluate until it is true, or
+    raises error(message); the driver's error while the page still loads
+    counts as not yet."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            if evaluate(expression):
+                return
+        except error:
+            pass
+        if time.monotonic() > deadline:
+            raise error(message)
+        time.sleep(0.05)
 
 
 def png_rgb(png):

@@ -8,10 +8,10 @@ import shutil
 import socket
 import subprocess
 import tempfile
-import time
 import urllib.error
 import urllib.request
 
+import browser
 import harness
 
 DRIVER = shutil.which("WebKitWebDriver")
@@ -89,16 +89,7 @@ class WebKit:
                          {"script": "return (%s);" % expression, "args": []})
 
     def wait_for(self, expression, timeout, message):
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                if self.evaluate(expression):
-                    return
-            except WebKitError:
-                pass  # a page still loading
-            if time.monotonic() > deadline:
-                raise WebKitError(message)
-            time.sleep(0.05)
+        browser.wait_for_page(self.evaluate, WebKitError, expression, timeout, message)
 
     def screenshot_png(self):
         return base64.b64decode(self.call("GET", "/session/%s/screenshot" % self.session, timeout=60))
