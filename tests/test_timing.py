@@ -21,17 +21,28 @@ PRESSES = 30
 FAKETIME = next(iter(glob.glob("/usr/lib/*/faketime/libfaketime.so.1")), "libfaketime.so.1 (not installed)")
 
 
-def check_frame_rate(test, r, waves, under=""):
+def check_frame_rate(test, r, display, waves, under=""):
     """Frames counted over MEASURED_SECONDS of motion between two pauses of
-    run r (the real program, or the Windows one under Wine): one a tick of
-    the 70 Hz grid."""
+    run r (the real program, or the Windows one under Wine) on X display
+    `display`: one a tick of the 70 Hz grid. P goes through the test's own
+    XTest connection, each press timed as the server takes it: xdotool's
+    start, a process each time, varies by a tenth of a second on a busy
+    machine, which would be a frame rate off by several frames a second."""
     r.wait_until_moving(r.drawn_grey())
     first = harness.frame_shown(test, frames_matching(waves, r.paused_grey(), r.frame_bound()))
-    resumed = time.monotonic()
-    r.press("p")
+    x = FastX(display)
+    test.addCleanup(x.close)
+
+    def tap():
+        x.key("p", True)
+        taken = time.monotonic()
+        time.sleep(harness.KEY_HOLD)
+        x.key("p", False)
+        return taken
+
+    resumed = tap()
     time.sleep(MEASURED_SECONDS)  # the frames counted
-    paused = time.monotonic()
-    r.press("p")
+    paused = tap()
     shown = r.still_grey(what="the picture never stood still after P")
     later = [n for n in frames_matching(waves, shown, first + 300) if n > first]
     test.assertEqual(len(later), 1, later)
@@ -49,7 +60,7 @@ class Timing(unittest.TestCase):
         r = Ripples(harness.BINARY, "2\n" + "".join(w.answers() for w in WAVES))
         self.addCleanup(r.stop)
         r.wait_for_window()
-        check_frame_rate(self, r, WAVES)
+        check_frame_rate(self, r, r.x.display, WAVES)
         self.assertEqual(r.end(), 0)
 
     def test_frame_rate_when_the_clock_refuses_absolute_sleeps(self):
@@ -60,7 +71,7 @@ class Timing(unittest.TestCase):
                     env={"FAKETIME_DONT_FAKE_MONOTONIC": "1"}, wrapper=["faketime", "-f", "+0"])
         self.addCleanup(r.stop)
         r.wait_for_window()
-        check_frame_rate(self, r, WAVES, " (absolute sleeps refused)")
+        check_frame_rate(self, r, r.x.display, WAVES, " (absolute sleeps refused)")
         self.assertEqual(r.end(), 0)
         self.assertEqual(r.stderr(), "ripples: the monotonic clock cannot be waited on (Invalid argument); "
                          "sleeping for the time left\n")
@@ -81,7 +92,7 @@ class Timing(unittest.TestCase):
         r.wait_for_window()
         with open(offset, "w") as f:
             f.write("-1h\n")
-        check_frame_rate(self, r, WAVES, " (the clock an hour back)")
+        check_frame_rate(self, r, r.x.display, WAVES, " (the clock an hour back)")
         self.assertEqual(r.end(), 0)
         self.assertEqual(r.stderr(), "")
 

@@ -16,7 +16,7 @@ class Timing(unittest.TestCase):
         self.addCleanup(session.stop)
         r = shown_run(session, ANSWERS)
         self.addCleanup(r.stop)
-        check_frame_rate(self, r, WAVES, " under Wine")
+        check_frame_rate(self, r, session.x.display, WAVES, " under Wine")
         self.assertEqual(r.end(), 0)
 
 
