@@ -114,7 +114,12 @@ def named_window_of_size(x, size):
         tree = x.run("xwininfo", "-root", "-tree").stdout
         m = re.search(r'^\s*(0x[0-9a-f]+) "ripples": .*?\s%s[+-]' % size, tree, re.M)
         return m.group(1) if m and "IsViewable" in x.run("xwininfo", "-id", m.group(1)).stdout else None
-    return harness.wait_until(found, 20, "no viewable %s window named ripples" % size)
+    try:
+        return harness.wait_until(found, 20, "no viewable %s window named ripples" % size)
+    except harness.TimedOut as e:
+        tree = x.run("xwininfo", "-root", "-tree").stdout
+        named = [line.strip() for line in tree.splitlines() if '"ripples"' in line]
+        raise harness.TimedOut("%s (windows named ripples: %s)" % (e, named or "none")) from None
 
 
 def window_read(x, monitor):
