@@ -231,6 +231,20 @@ static void say_window_instead(const char *why)
     fprintf(stderr, "ripples: %s; showing a window instead\n", why);
 }
 
+// A compositor may hold the full screen on another monitor than the one
+// asked (sway: on its focused output, while Xwayland's pointer is on
+// another): the picture goes there. Where that monitor's factors differ,
+// the mode is set once more for them, and the compositor puts the new
+// window where it put the first; whatever it grants then is kept.
+static bool refitting;
+
+static bool refit_on(const Area &granted)
+{
+    monitor = granted;
+    const Factors there = picture_factors(granted.w, granted.h, Presentation::fullscreen, asked.aspect, asked.scale);
+    return !refitting && (there.kx != picture_scale.kx || there.ky != picture_scale.ky);
+}
+
 // The picture scaled at the desktop's resolution and colour depth, never
 // switching the video mode: the full screen asked of the window manager
 // where one offers it, else Allegro's full-screen window, which covers the
@@ -292,13 +306,20 @@ static bool set_scaled_mode_once(Presentation presentation)
             return false;
     }
     wm_fullscreen = ask_wm;
-    if (ask_wm && !fullscreen_granted(monitor)) {
+    Area granted = monitor;
+    if (ask_wm && !fullscreen_granted(monitor, &granted)) {
         say_window_instead("the window manager gave no full screen");
         unmark_fullscreen();
         wm_fullscreen = false;
         presentation = Presentation::window;
         if (set_scaled_size(GFX_XWINDOWS, presentation) != 0)
             return false;
+    }
+    if (wm_fullscreen && !(granted == monitor) && refit_on(granted)) {
+        refitting = true;
+        const bool set = set_scaled_mode_once(presentation);
+        refitting = false;
+        return set;
     }
     showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
     if (showing == Presentation::window)

@@ -152,6 +152,19 @@ Area monitor_at(Area was)
     return monitor_holding_middle(listed, was, &found) ? found : choose_monitor();
 }
 
+bool listed_monitor(Area area, Area *found)
+{
+    XLOCK();
+    const std::vector<ListedMonitor> listed = listed_monitors(_xwin.display);
+    XUNLOCK();
+    for (const ListedMonitor &m : listed)
+        if (m.area == area) {
+            *found = m.area;
+            return true;
+        }
+    return false;
+}
+
 Area shown_window()
 {
     XLOCK();
