@@ -471,9 +471,9 @@ class XineramaOnly(unittest.TestCase):
 
 
 class TwoOutputs(unittest.TestCase):
-    """mutter with two outputs side by side grants the full screen on one of
-    them: taken as such at once (no wait for a window over both, no window
-    instead), both ways by Alt+Enter, with the same paused frame."""
+    """mutter and sway with two outputs side by side grant the full screen on
+    one of them: taken as such at once (no wait for a window over both, no
+    window instead), both ways by Alt+Enter, with the same paused frame."""
 
     def test_full_screen_on_one_output(self):
         x = compositor(self, lambda: Mutter(1920, 1080, outputs=2))

@@ -175,8 +175,8 @@ static bool held_full_screen(const Area &asked, Area *granted)
     Window child = None;
     int x = 0, y = 0;
     if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a) ||
-        !XTranslateCoordinates(_xwin.display, _xwin.wm_window, XDefaultRootWindow(_xwin.display), 0, 0, &x, &y,
-                               &child) ||
+        !XTranslateCoordinates(_xwin.display, _xwin.wm_window, XDefaultRootWindow(_xwin.display), 0, 0, &x,
+                               &y, &child) ||
         !lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN")))
         return false;
     if (!listed_monitor({x, y, a.width, a.height}, granted)) {

@@ -157,12 +157,12 @@ bool listed_monitor(Area area, Area *found)
     XLOCK();
     const std::vector<ListedMonitor> listed = listed_monitors(_xwin.display);
     XUNLOCK();
-    for (const ListedMonitor &m : listed)
-        if (m.area == area) {
-            *found = m.area;
-            return true;
-        }
-    return false;
+    const auto m =
+        std::find_if(listed.begin(), listed.end(), [&](const ListedMonitor &l) { return l.area == area; });
+    if (m == listed.end())
+        return false;
+    *found = m->area;
+    return true;
 }
 
 Area shown_window()
