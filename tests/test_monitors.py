@@ -487,7 +487,6 @@ class TwoOutputs(unittest.TestCase):
         self.assertEqual(r.stderr(), "", "the full screen was not taken as granted")
         ends_by_esc(self, x, r, shown)
 
-
     def test_sway_full_screen_on_its_focused_output(self):
         """sway puts a new window on its focused output, wherever Xwayland's
         pointer is (in the middle of the whole screen, on the first output):
@@ -498,6 +497,8 @@ class TwoOutputs(unittest.TestCase):
             with self.subTest(focused_output=focused), guard:
                 x = compositor(self, lambda: Sway(outputs=BIG_THEN_SMALL))
                 x.focus_output(focused)
+                pointer = re.search(r"x:(\d+)", x.run("xdotool", "getmouselocation").stdout)
+                self.assertLess(int(pointer.group(1)), BIG_THEN_SMALL[0][0], "Xwayland's pointer is not on output 1")
                 output = BIG_THEN_SMALL[focused - 1]
                 w, h, left, top = output
                 r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])

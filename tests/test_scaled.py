@@ -441,7 +441,8 @@ def window_manager_up(server, name):
 
 class Sway:
     """sway on its headless backend with Xwayland, run as nobody (it will not
-    run as root), in directories of its own. Like an X server object."""
+    run as root), in directories of its own, with one output of width x
+    height, or `outputs` (w, h, x, y) side by side. Like an X server object."""
 
     def __init__(self, width=1920, height=1080, outputs=None):
         needs("sway", "Xwayland", "setpriv", "xhost")
