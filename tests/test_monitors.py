@@ -16,8 +16,8 @@ import harness
 from harness import Ripples, StopAtTimeout, Xvfb
 from test_desktops import Openbox, XorgDummy, ends_by_esc, needs
 from model import frames_matching
-from test_scaled import ANSWERS, WAVES, Mutter, centred, compositor, grab, modeline, paused_frame, \
-    paused_in_every_size, scaled_picture, viewable_size, window_named_ripples, xorg_config
+from test_scaled import ANSWERS, WAVES, Mutter, Sway, centred, compositor, grab, modeline, paused_frame, \
+    paused_in_every_size, scaled_picture, sized, viewable_size, window_named_ripples, xorg_config
 
 
 def full_factor(w, h):
@@ -476,9 +476,9 @@ class XineramaOnly(unittest.TestCase):
 
 
 class TwoOutputs(unittest.TestCase):
-    """mutter with two outputs side by side grants the full screen on one of
-    them: taken as such at once (no wait for a window over both, no window
-    instead), both ways by Alt+Enter, with the same paused frame."""
+    """mutter and sway with two outputs side by side grant the full screen on
+    one of them: taken as such at once (no wait for a window over both, no
+    window instead), both ways by Alt+Enter, with the same paused frame."""
 
     def test_full_screen_on_one_output(self):
         x = compositor(self, lambda: Mutter(1920, 1080, outputs=2))
@@ -491,6 +491,45 @@ class TwoOutputs(unittest.TestCase):
         paused_in_every_size(self, r, x, shown, (full, window, full))
         self.assertEqual(r.stderr(), "", "the full screen was not taken as granted")
         ends_by_esc(self, x, r, shown)
+
+    def test_sway_full_screen_on_its_focused_output(self):
+        """sway puts a new window on its focused output, wherever Xwayland's
+        pointer is (in the middle of the whole screen, on the first output):
+        the full screen granted there is drawn into at once, at that
+        output's factor; Alt+Enter gives the window on it and back."""
+        guard = StopAtTimeout()
+        for focused in (1, 2):
+            with self.subTest(focused_output=focused), guard:
+                x = compositor(self, lambda: Sway(outputs=BIG_THEN_SMALL))
+                x.focus_output(focused)
+                pointer = re.search(r"x:(\d+)", x.run("xdotool", "getmouselocation").stdout)
+                self.assertLess(int(pointer.group(1)), BIG_THEN_SMALL[0][0], "Xwayland's pointer is not on output 1")
+                output = BIG_THEN_SMALL[focused - 1]
+                w, h, left, top = output
+                r = Ripples(harness.BINARY, ANSWERS, x=x, args=["--fullscreen"])
+                self.addCleanup(r.stop)
+                shown = window_named_ripples(x)
+                k_full, k_window = full_factor(w, h), window_factor(w, h)
+                full = (w, h) + centred(w, h, k_full, k_full) + (k_full, k_full)
+                window = (320 * k_window, 200 * k_window, 0, 0, k_window, k_window)
+                paused = None
+                for size in (full, window, full):
+                    if paused is not None:
+                        harness.press(x, "alt+Return", shown)
+                    sized(x, shown, size[:2])
+                    if size is full:
+                        self.assertEqual(place(x, shown), (left, top, w, h), "the full screen is not on the output")
+                    else:
+                        on_monitor(self, x, shown, output)
+                    read = lambda: scaled_picture(*grab(x, shown), *size[2:])  # noqa: E731
+                    if paused is None:
+                        paused = paused_frame(self, r, read, lambda: harness.press(x, "p", shown))
+                    else:
+                        harness.shown_again(read, paused, "not the paused frame at %dx%d" % size[:2])
+                self.assertEqual(r.stderr(), "", "the full screen was not taken as granted")
+                ends_by_esc(self, x, r, shown)
+                r.stop()
+                x.stop()
 
 
 class ResolutionChange(unittest.TestCase):

@@ -441,17 +441,22 @@ def window_manager_up(server, name):
 
 class Sway:
     """sway on its headless backend with Xwayland, run as nobody (it will not
-    run as root), in directories of its own. Like an X server object."""
+    run as root), in directories of its own, with one output of width x
+    height, or `outputs` (w, h, x, y) side by side. Like an X server object."""
 
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, outputs=None):
         needs("sway", "Xwayland", "setpriv", "xhost")
+        outputs = outputs or [(width, height, 0, 0)]
         self.dir = tempfile.TemporaryDirectory()
         os.chmod(self.dir.name, 0o755)
         runtime = os.path.join(self.dir.name, "runtime")
+        self.runtime = runtime
         os.mkdir(runtime, 0o700)
         config = os.path.join(self.dir.name, "config")
         with open(config, "w") as f:
-            f.write("xwayland force\noutput HEADLESS-1 mode %dx%d\n" % (width, height))
+            f.write("xwayland force\n")
+            for i, (w, h, left, top) in enumerate(outputs):
+                f.write("output HEADLESS-%d mode %dx%d position %d %d\n" % (i + 1, w, h, left, top))
         log = os.path.join(self.dir.name, "sway.log")
         nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
         if os.getuid() == 0:
@@ -461,7 +466,7 @@ class Sway:
             nobody = []
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(HOME=self.dir.name, XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless",
-                   WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+                   WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman", WLR_HEADLESS_OUTPUTS=str(len(outputs)))
         self.log = open(log, "w")
         self.proc = subprocess.Popen(nobody + ["env"] + ["%s=%s" % kv for kv in env.items()] +
                                      ["sway", "-d", "-c", config], stdout=subprocess.DEVNULL, stderr=self.log)
@@ -479,6 +484,15 @@ class Sway:
 
     def run(self, *args, **kw):
         return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def focus_output(self, number):
+        """sway's focus (where it puts a new window) on its output `number`,
+        counted from 1."""
+        sockets = [n for n in os.listdir(self.runtime) if n.startswith("sway-ipc.")]
+        assert sockets, "sway has no IPC socket"
+        done = subprocess.run(["swaymsg", "-s", os.path.join(self.runtime, sockets[0]), "focus", "output",
+                               "HEADLESS-%d" % number], capture_output=True, text=True, timeout=10)
+        assert done.returncode == 0, done.stdout + done.stderr
 
     def stop(self):
         stop_process(self.proc)

@@ -231,6 +231,17 @@ static void say_window_instead(const char *why)
     fprintf(stderr, "ripples: %s; showing a window instead\n", why);
 }
 
+static bool other_factors_on(const Area &granted)
+{
+    const Factors there =
+        picture_factors(granted.w, granted.h, Presentation::fullscreen, asked.aspect, asked.scale);
+    return there.kx != picture_scale.kx || there.ky != picture_scale.ky;
+}
+
+// The full screen was granted on a monitor whose factors differ from those
+// its mode was set at.
+static bool granted_elsewhere;
+
 // The picture scaled at the desktop's resolution and colour depth, never
 // switching the video mode: the full screen asked of the window manager
 // where one offers it, else Allegro's full-screen window, which covers the
@@ -292,13 +303,21 @@ static bool set_scaled_mode_once(Presentation presentation)
             return false;
     }
     wm_fullscreen = ask_wm;
-    if (ask_wm && !fullscreen_granted(monitor)) {
+    Area granted = monitor;
+    if (ask_wm && !fullscreen_granted(monitor, &granted)) {
         say_window_instead("the window manager gave no full screen");
         unmark_fullscreen();
         wm_fullscreen = false;
         presentation = Presentation::window;
         if (set_scaled_size(GFX_XWINDOWS, presentation) != 0)
             return false;
+    }
+    // A compositor may hold the full screen on another monitor than the one
+    // asked (sway: on its focused output, while Xwayland's pointer is on
+    // another): the picture goes there.
+    if (wm_fullscreen && !(granted == monitor)) {
+        monitor = granted;
+        granted_elsewhere = other_factors_on(granted);
     }
     showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
     if (showing == Presentation::window)
@@ -315,7 +334,14 @@ static bool set_scaled_mode_once(Presentation presentation)
 // are not theirs), the mode is set again for the program's own widening.
 static bool set_scaled_mode(Presentation presentation)
 {
-    if (!set_scaled_mode_once(presentation))
+    granted_elsewhere = false;
+    bool set = set_scaled_mode_once(presentation);
+    // A full screen granted on a monitor of other factors: the mode set once
+    // more for them, and the compositor puts the new window where it put
+    // the first; whatever it grants then is kept.
+    if (set && granted_elsewhere)
+        set = set_scaled_mode_once(showing);
+    if (!set)
         return false;
     if (!by_server || start_server_scaling(picture_scale, bitmap_color_depth(screen)))
         return true;

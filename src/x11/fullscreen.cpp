@@ -162,25 +162,36 @@ static void centre_picture(int w, int h)
                 part.y + (part.h - _xwin.window_height) / 2);
 }
 
-// A window manager holds a full-screen window over its monitor, so a
-// window as large as the monitor, in that state, is full screen. Once it
-// is, the picture goes to the monitor's part of it here, whichever of this
-// and the event handler sees the new size first.
-static bool covers_monitor(const Area &monitor)
+// A window manager holds a full-screen window over a monitor, in that
+// state: the one it puts the window on, which a compositor chooses itself
+// (sway its focused output, whatever Xwayland's pointer says), else, where
+// the window is as large as the monitor asked on or larger (over the whole
+// X screen, say), that one. Once it is, the picture goes to that monitor's
+// part of it here, whichever of this and the event handler sees the new
+// size first.
+static bool held_full_screen(const Area &asked, Area *granted)
 {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a))
+    Window child = None;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(_xwin.display, _xwin.wm_window, &a) ||
+        !XTranslateCoordinates(_xwin.display, _xwin.wm_window, XDefaultRootWindow(_xwin.display), 0, 0, &x,
+                               &y, &child) ||
+        !lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN")))
         return false;
-    const bool covers = a.width >= monitor.w && a.height >= monitor.h &&
-                        lists_atom(_xwin.wm_window, atom("_NET_WM_STATE"), atom("_NET_WM_STATE_FULLSCREEN"));
-    if (covers)
-        centre_picture(a.width, a.height);
-    return covers;
+    if (!listed_monitor({x, y, a.width, a.height}, granted)) {
+        if (a.width < asked.w || a.height < asked.h)
+            return false;
+        *granted = asked;
+    }
+    held_on = *granted;
+    centre_picture(a.width, a.height);
+    return true;
 }
 
 static const long long grant_wait_ns = 3000000000LL; // a window manager answers in milliseconds
 
-bool fullscreen_granted(const Area &monitor)
+bool fullscreen_granted(const Area &monitor, Area *granted)
 {
     // Allegro's window keeps its own size as the least and the most; a
     // window manager may refuse to stretch such a window over the screen.
@@ -201,7 +212,7 @@ bool fullscreen_granted(const Area &monitor)
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         XLOCK();
-        const bool covered = covers_monitor(monitor);
+        const bool covered = held_full_screen(monitor, granted);
         XUNLOCK();
         // Esc and the close button end the run at the next frame top,
         // whatever the window manager does meanwhile; Esc may be let go

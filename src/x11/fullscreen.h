@@ -12,13 +12,14 @@ void refuse_mode_switch(bool refused);
 
 // Around set_gfx_mode of Allegro's windowed driver: before it, mark the
 // window full screen for the window manager to see when it is mapped;
-// after it, ask again and wait until the window is held full screen, as
-// large as the monitor at least, the picture in the middle of the part of
-// the window on the monitor. False when the window manager did not make it
-// so in time.
+// after it, ask again and wait until the window is held full screen:
+// exactly over a monitor, the one the window manager chose, or as large as
+// the monitor asked on at least; that monitor into *granted, the picture
+// in the middle of the part of the window on it. False when the window
+// manager did not make it so in time.
 struct Area;
 void mark_fullscreen();
-bool fullscreen_granted(const Area &monitor);
+bool fullscreen_granted(const Area &monitor, Area *granted);
 void unmark_fullscreen(); // back to a plain window, before the next mode is set
 
 // The window taken off the screen (Allegro's text mode), and the window

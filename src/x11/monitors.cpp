@@ -152,6 +152,19 @@ Area monitor_at(Area was)
     return monitor_holding_middle(listed, was, &found) ? found : choose_monitor();
 }
 
+bool listed_monitor(Area area, Area *found)
+{
+    XLOCK();
+    const std::vector<ListedMonitor> listed = listed_monitors(_xwin.display);
+    XUNLOCK();
+    const auto m =
+        std::find_if(listed.begin(), listed.end(), [&](const ListedMonitor &l) { return l.area == area; });
+    if (m == listed.end())
+        return false;
+    *found = m->area;
+    return true;
+}
+
 Area shown_window()
 {
     XLOCK();

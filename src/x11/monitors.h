@@ -36,6 +36,10 @@ Area choose_monitor();
 // a new choice as above.
 Area monitor_at(Area was);
 
+// The listed monitor that is exactly this area, into *found; false where
+// none is. Takes Allegro's X lock.
+bool listed_monitor(Area area, Area *found);
+
 // Where Allegro's managed window is on the root window while it is shown
 // (a user may have moved it to another monitor); of no size otherwise.
 Area shown_window();
