@@ -1,17 +1,18 @@
 // The frame loop: key poll, phase advance, pixel sums, flip.
-#include "frame.h"
+#include "desktop/frame.h"
 
 #include <allegro.h>
 
 #include <cstdint>
 
-#include "hold.h"
-#include "pages.h"
-#include "picture.h"
-#include "render.h"
-#include "scaled.h"
-#include "staging.h"
-#include "waves.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/sums.h"
+#include "core/waves.h"
+#include "desktop/hold.h"
+#include "desktop/pages.h"
+#include "desktop/scaled.h"
+#include "desktop/staging.h"
 
 int p;
 
@@ -24,8 +25,6 @@ static void reset_keys()
         key[k] = 0;
 }
 
-static int16_t hts[scrw * scrh]; // the frame's sums, column by column
-
 // A pixel keeps the low 8 bits of its colour index, as with putpixel.
 static uint8_t index_at(int rx, int ry)
 {
@@ -37,7 +36,7 @@ static uint8_t index_at(int rx, int ry)
 // the X image and puts on the window instead of 64,000.
 void draw_frame_in_view(BITMAP *page)
 {
-    render_fast(hts);
+    make_sums();
     BITMAP *column = column_bitmap(8, 1, scrh);
     for (int rx = 0; rx < scrw; rx++) {
         for (int ry = 0; ry < scrh; ry++)
@@ -54,7 +53,7 @@ void draw_frame_in_view(BITMAP *page)
 // cheaper here: it copies the frame once more.
 void draw_frame(BITMAP *page)
 {
-    render_fast(hts);
+    make_sums();
     for (int ry = 0; ry < scrh; ry++) {
         const uintptr_t row = bmp_write_line(page, ry);
         for (int rx = 0; rx < scrw; rx++)
@@ -62,15 +61,6 @@ void draw_frame(BITMAP *page)
     }
     bmp_unwrite_line(page);
 }
-
-bool first_frame_bitmap_ready(bool scaled, Factors k, int depth)
-{
-    if (scaled)
-        return column_bitmap(depth, k.kx, scrh * k.ky) != nullptr;
-    return column_bitmap(8, 1, scrh) != nullptr;
-}
-
-bool mode_lost;
 
 // Alt+Enter, or F11, as other programs switch to and from the full screen.
 static bool switch_asked()
@@ -87,12 +77,14 @@ static void draw_in_view(BITMAP *page)
         draw_frame_in_view(page);
 }
 
-void frame_loop(const FrontEnd &front_end)
+LoopEnd frame_loop(const FrontEnd &front_end)
 {
     bool first = true; // drawn into the first page while it is on screen
     for (;;) {
-        if (key[KEY_ESC] || front_end.ending())
-            break;
+        if (key[KEY_ESC])
+            return LoopEnd::escape;
+        if (front_end.ending())
+            return LoopEnd::ending;
         if (front_end.stopped()) {
             // The screen is new after the stop: show the frame it stopped
             // at, then go on from there.
@@ -106,10 +98,8 @@ void frame_loop(const FrontEnd &front_end)
         }
         const bool switching = switch_asked();
         reset_keys();
-        if (switching ? !front_end.switch_presentation() : !front_end.follow_screen_change()) {
-            mode_lost = true;
-            break;
-        }
+        if (switching ? !front_end.switch_presentation() : !front_end.follow_screen_change())
+            return LoopEnd::mode_lost;
         if (p)
             advance_phases();
         // Both drawings write every pixel of the page. Only the first, on

@@ -1,12 +1,16 @@
 // The frame loop: key poll, phase advance, pixel sums, flip.
 #pragma once
 
-#include "scale.h"
-
 struct BITMAP;
 
-extern int p;          // animation flag: non-zero while running
-extern bool mode_lost; // a switch between full screen and window found no mode
+extern int p; // animation flag: non-zero while running
+
+// Why the frame loop ended.
+enum class LoopEnd {
+    escape,    // the Esc key
+    ending,    // an ending the front-end saw: the close button, a signal, a lost display
+    mode_lost, // a switch, or a change of the screen, found no mode
+};
 
 // What differs between the desktops at a frame's top and at its end: each
 // front-end gives its own.
@@ -23,8 +27,4 @@ struct FrontEnd {
 
 void draw_frame_in_view(BITMAP *page); // the picture into the page on screen, column by column from the left
 void draw_frame(BITMAP *page);         // the picture into a page out of view, in one pass of row writes
-// The memory bitmap the first frame's columns go through, here or scaled,
-// made for the mode just set (a scaled picture at the screen's depth);
-// false if Allegro could not make it.
-bool first_frame_bitmap_ready(bool scaled, Factors k, int depth);
-void frame_loop(const FrontEnd &front_end); // until Esc, an ending the front-end sees, or a lost mode
+LoopEnd frame_loop(const FrontEnd &front_end); // until Esc, an ending the front-end sees, or a lost mode

@@ -1,4 +1,4 @@
-#include "pages.h"
+#include "desktop/pages.h"
 
 BITMAP *active_page;
 bool scaled_picture;

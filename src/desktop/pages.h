@@ -2,7 +2,7 @@
 // set by each front-end's display, read by the frame loop.
 #pragma once
 
-#include "scale.h"
+#include "desktop/scale.h"
 
 struct BITMAP;
 

@@ -2,11 +2,12 @@
 // pixel a block of kx x ky screen pixels of exactly its grey.
 #pragma once
 
-#include "scale.h"
+#include "desktop/scale.h"
 
 struct BITMAP;
 struct RGB;
 
+void grey_ramp(RGB *ramp); // the core's grey ramp as Allegro's palette
 // After the mode is set: each colour index's value on a screen of that depth.
 void make_greys(const RGB *ramp, int depth);
 int grey_of(int colour); // the value for a colour index's low 8 bits

@@ -1,17 +1,16 @@
-#include "display.h"
+#include "windows/display.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "allegro_win.h"
-#include "borderless.h"
-#include "foreground.h"
-#include "frame.h"
-#include "options.h"
-#include "picture.h"
-#include "scaled.h"
-#include "tick.h"
-#include "waves.h"
+#include "core/waves.h"
+#include "desktop/options.h"
+#include "desktop/scaled.h"
+#include "desktop/staging.h"
+#include "windows/allegro_win.h"
+#include "windows/borderless.h"
+#include "windows/foreground.h"
+#include "windows/tick.h"
 
 std::atomic<bool> close_requested;
 
@@ -97,10 +96,7 @@ static bool set_mode(Presentation presentation)
     showing = presentation;
     picture_to_front();
     RGB ramp[256];
-    for (int i = 0; i < 256; i++) {
-        const unsigned char level = static_cast<unsigned char>(ramp_level(i));
-        ramp[i].r = ramp[i].g = ramp[i].b = level;
-    }
+    grey_ramp(ramp);
     make_greys(ramp, bitmap_color_depth(screen));
     if (bitmap_color_depth(screen) == 8)
         set_palette(ramp);

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "pages.h"
+#include "desktop/pages.h"
 
 struct Options;
 

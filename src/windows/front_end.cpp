@@ -1,7 +1,7 @@
-#include "front_end.h"
+#include "windows/front_end.h"
 
-#include "console.h"
-#include "display.h"
+#include "windows/console.h"
+#include "windows/display.h"
 
 namespace {
 

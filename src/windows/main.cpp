@@ -2,18 +2,18 @@
 // started from (a console of its own when started by a double-click).
 #include <cstdio>
 
-#include "allegro_win.h"
-#include "arithmetic_check.h"
-#include "console.h"
-#include "dialogue.h"
-#include "display.h"
-#include "foreground.h"
-#include "frame.h"
-#include "hold.h"
-#include "front_end.h"
-#include "options.h"
-#include "render.h"
-#include "waves.h"
+#include "core/arithmetic_check.h"
+#include "core/dialogue.h"
+#include "core/render.h"
+#include "core/waves.h"
+#include "desktop/frame.h"
+#include "desktop/hold.h"
+#include "desktop/options.h"
+#include "windows/allegro_win.h"
+#include "windows/console.h"
+#include "windows/display.h"
+#include "windows/foreground.h"
+#include "windows/front_end.h"
 
 int main(int argc, char **argv)
 {
@@ -49,12 +49,12 @@ int main(int argc, char **argv)
         return 1;
     }
     start_motion();
-    frame_loop(windows_front_end());
+    const LoopEnd ended = frame_loop(windows_front_end());
     if (console_ending != 0) {
         allegro_exit(); // the screen given back before the line
         end_by_console_event();
     }
-    if (mode_lost) {
+    if (ended == LoopEnd::mode_lost) {
         fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
         return 1;
     }

@@ -1,9 +1,8 @@
 // The 320 x 200 grey-ramp display, its two pages and the page flip.
-#include "display.h"
+#include "x11/display.h"
 
 #include <allegro.h>
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <xalleg.h>
 
@@ -11,28 +10,27 @@
 #include <cstring>
 #include <ctime>
 
-#include "allegro_config.h"
-#include "focus.h"
-#include "frame.h"
-#include "fullscreen.h"
-#include "grabs.h"
-#include "monitors.h"
-#include "options.h"
-#include "picture.h"
-#include "placement.h"
-#include "refresh.h"
-#include "render_scale.h"
-#include "scaled.h"
-#include "screen_change.h"
-#include "waves.h"
-#include "wm_presence.h"
-#include "wm_wait.h"
-#include "xserver.h"
+#include "core/refresh.h"
+#include "core/waves.h"
+#include "desktop/options.h"
+#include "desktop/scaled.h"
+#include "desktop/staging.h"
+#include "x11/allegro_config.h"
+#include "x11/focus.h"
+#include "x11/fullscreen.h"
+#include "x11/grabs.h"
+#include "x11/monitors.h"
+#include "x11/placement.h"
+#include "x11/render_scale.h"
+#include "x11/screen_change.h"
+#include "x11/wm_presence.h"
+#include "x11/wm_wait.h"
+#include "x11/x_errors.h"
+#include "x11/xserver.h"
 
 BITMAP *page1;
 BITMAP *page2;
 std::atomic<bool> close_requested;
-std::atomic<bool> display_failed;
 
 static PALLETE pal;
 static Options asked;        // from the command line
@@ -46,81 +44,15 @@ static bool by_server;       // the mode just set is for pages the X server scal
 
 static timespec refresh_origin; // the refresh grid's first tick
 
-void grey_ramp(RGB *ramp)
-{
-    for (int i = 0; i < 256; i++) {
-        const unsigned char level = static_cast<unsigned char>(ramp_level(i));
-        ramp[i].r = level;
-        ramp[i].g = level;
-        ramp[i].b = level;
-    }
-}
-
 // Allegro calls this from its own thread; the frame loop reads the flag.
 static void on_close_button()
 {
     close_requested = true;
 }
 
-// Xlib's own handlers exit through the atexit routines, where Allegro's
-// shutdown then waits on its X lock for ever. A lost connection leaves
-// nothing to restore: end at once.
-static int lost_display(Display *)
-{
-    fflush(stdout);
-    fputs("ripples: lost the connection to the X display\n", stderr);
-    _exit(1);
-}
-
-static std::atomic<bool> error_claimed;
-static char error_line[512];
-
-static bool window_gone(const XErrorEvent *e)
-{
-    return e->error_code == BadWindow || e->error_code == BadDrawable;
-}
-
-// A refused request is written up once and the frame loop ends at its next
-// top, so that Allegro leaves the mode, the grab and the colormap as it
-// found them. Only local lookups here: no request may be sent from inside
-// Xlib's handler. Later errors (Allegro's own shutdown meeting a window
-// already gone) change nothing.
-static int refused_request(Display *dpy, XErrorEvent *e)
-{
-    if (error_claimed.exchange(true))
-        return 0;
-    char what[160] = "";
-    XGetErrorText(dpy, e->error_code, what, sizeof what);
-    char number[16];
-    snprintf(number, sizeof number, "%d", e->request_code);
-    char request[96] = "";
-    if (e->request_code < 128)
-        XGetErrorDatabaseText(dpy, "XRequest", number, number, request, sizeof request);
-    else
-        snprintf(request, sizeof request, "extension request %d.%d", e->request_code, e->minor_code);
-    snprintf(error_line, sizeof error_line, "ripples: %s (X error %s in %s)\n",
-             window_gone(e) ? "the window was destroyed by another program"
-                            : "the X server refused a request",
-             what, request);
-    display_failed = true;
-    return 0;
-}
-
 int display_connection()
 {
     return _xwin.display != nullptr ? ConnectionNumber(_xwin.display) : -1;
-}
-
-void catch_lost_display()
-{
-    XSetIOErrorHandler(lost_display);
-    XSetErrorHandler(refused_request);
-}
-
-void report_display_failure()
-{
-    fflush(stdout);
-    fputs(error_line, stderr);
 }
 
 void report_mode_failure(const char *what)

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "pages.h"
+#include "desktop/pages.h"
 
 struct BITMAP;
 struct RGB;
@@ -12,13 +12,9 @@ struct Options;
 extern BITMAP *page1;                     // rows 0-199 of the virtual screen
 extern BITMAP *page2;                     // rows 200-399
 extern std::atomic<bool> close_requested; // the close button (from Allegro's thread), or Esc in a wait
-extern std::atomic<bool> display_failed;  // the X server refused a request: end the run
 
-void catch_lost_display();     // X errors: a lost connection ends at once, a refused request at a frame top
 int display_connection();      // the X connection's descriptor, or -1
-void report_display_failure(); // the one line saying which request was refused
 void report_mode_failure(const char *what);  // "ripples: WHAT: Allegro's error", or the grab held elsewhere
-void grey_ramp(RGB *pal);                    // the grey ramp as Allegro's palette
 void choose_display(const Options &options); // what the command line asked for the screen
 bool display_setup();                        // false when no mode could be set: then no pages exist
 bool switch_presentation(); // full screen to window or back, pages anew; false when no mode could be set

@@ -1,9 +1,10 @@
-#include "front_end.h"
+#include "x11/front_end.h"
 
-#include "display.h"
-#include "key_backlog.h"
-#include "signals.h"
-#include "suspend.h"
+#include "x11/display.h"
+#include "x11/key_backlog.h"
+#include "x11/signals.h"
+#include "x11/suspend.h"
+#include "x11/x_errors.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // control and its flip.
 #pragma once
 
-#include "frame.h"
+#include "desktop/frame.h"
 
 const FrontEnd &x11_front_end();

@@ -5,21 +5,22 @@
 
 #include <cstdio>
 
-#include "allegro_config.h"
-#include "arithmetic_check.h"
-#include "descriptors.h"
-#include "dialogue.h"
-#include "display.h"
-#include "frame.h"
-#include "hold.h"
-#include "front_end.h"
-#include "key_backlog.h"
-#include "options.h"
-#include "render.h"
-#include "rest.h"
-#include "signals.h"
-#include "stack.h"
-#include "waves.h"
+#include "core/arithmetic_check.h"
+#include "core/dialogue.h"
+#include "core/render.h"
+#include "core/waves.h"
+#include "desktop/frame.h"
+#include "desktop/hold.h"
+#include "desktop/options.h"
+#include "x11/allegro_config.h"
+#include "x11/descriptors.h"
+#include "x11/display.h"
+#include "x11/front_end.h"
+#include "x11/key_backlog.h"
+#include "x11/rest.h"
+#include "x11/signals.h"
+#include "x11/stack.h"
+#include "x11/x_errors.h"
 
 int main(int argc, char **argv)
 {
@@ -66,14 +67,14 @@ int main(int argc, char **argv)
         return 1;
     }
     start_motion();
-    frame_loop(x11_front_end());
+    const LoopEnd ended = frame_loop(x11_front_end());
     if (stop_signal)
         end_by_signal();
     if (display_failed) {
         report_display_failure();
         return 1;
     }
-    if (mode_lost) {
+    if (ended == LoopEnd::mode_lost) {
         report_mode_failure("cannot set the graphics mode");
         return 1;
     }
