@@ -13,7 +13,7 @@ extern BITMAP *page1;                     // rows 0-199 of the virtual screen
 extern BITMAP *page2;                     // rows 200-399
 extern std::atomic<bool> close_requested; // the close button (from Allegro's thread), or Esc in a wait
 
-int display_connection();      // the X connection's descriptor, or -1
+int display_connection();                    // the X connection's descriptor, or -1
 void report_mode_failure(const char *what);  // "ripples: WHAT: Allegro's error", or the grab held elsewhere
 void choose_display(const Options &options); // what the command line asked for the screen
 bool display_setup();                        // false when no mode could be set: then no pages exist

@@ -22,14 +22,14 @@
 //   shmat                       shm.cpp             segments marked for removal as soon as attached
 //   file_size_ex (liballeg's)   allegro_config.cpp  no configuration file read for ever
 //
-// The hooks, set at run time where Allegro's own handling is taken over:
+// The hooks, set at run time, where Allegro's X11 driver has no setting:
 //
-//   hooked                      file                why
-//   _xwin_input_handler         fullscreen.cpp      the full screen's window centred before Allegro's input pass
-//   _xwin_window_redrawer       render_scale.cpp    the window redrawn scaled while the server scales
-//   XESetWireToEvent            screen_change.cpp   RandR's screen changes seen before Allegro reads the queue
-//   XSetErrorHandler,           x_errors.cpp        a lost display or a refused request ends the run
-//   XSetIOErrorHandler                              with its line rather than Xlib's exit
+//   hooked                 file               why
+//   _xwin_input_handler    fullscreen.cpp     the picture kept centred in its window, on Allegro's thread
+//   _xwin_window_redrawer  render_scale.cpp   the window redrawn from the scaled page while the server scales
+//   XESetWireToEvent       screen_change.cpp  RandR's screen change copied before Allegro drops the event
+//   XSetErrorHandler,      x_errors.cpp       a lost display or a refused request said in one line, not
+//   XSetIOErrorHandler                        by Xlib's exit, whose shutdown would wait on Allegro's lock
 //
 // A real function that cannot be found ends the run with one line and
 // status 1, before anything else is done with it; only the two extension
