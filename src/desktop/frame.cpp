@@ -10,7 +10,6 @@
 #include "core/sums.h"
 #include "core/waves.h"
 #include "desktop/hold.h"
-#include "desktop/pages.h"
 #include "desktop/scaled.h"
 #include "desktop/staging.h"
 
@@ -69,10 +68,10 @@ static bool switch_asked()
 }
 
 // The frame at the scale in force, into the page on screen.
-static void draw_in_view(BITMAP *page)
+static void draw_in_view(BITMAP *page, const Drawing &as)
 {
-    if (scaled_picture)
-        draw_scaled_frame_in_view(page, drawn_scale());
+    if (as.scaled)
+        draw_scaled_frame_in_view(page, drawn_scale(as), as.show_columns);
     else
         draw_frame_in_view(page);
 }
@@ -88,7 +87,7 @@ LoopEnd frame_loop(const FrontEnd &front_end)
         if (front_end.stopped()) {
             // The screen is new after the stop: show the frame it stopped
             // at, then go on from there.
-            draw_in_view(active_page);
+            draw_in_view(active_page, front_end.drawing());
             front_end.flip_pages();
             continue;
         }
@@ -100,6 +99,7 @@ LoopEnd frame_loop(const FrontEnd &front_end)
         reset_keys();
         if (switching ? !front_end.switch_presentation() : !front_end.follow_screen_change())
             return LoopEnd::mode_lost;
+        const Drawing as = front_end.drawing(); // as the mode in force now draws
         if (p)
             advance_phases();
         // Both drawings write every pixel of the page. Only the first, on
@@ -107,9 +107,9 @@ LoopEnd frame_loop(const FrontEnd &front_end)
         // view would cost a pass over the X image and show nothing.
         if (first) {
             clear(active_page);
-            draw_in_view(active_page);
-        } else if (scaled_picture) {
-            draw_scaled_frame(active_page, drawn_scale());
+            draw_in_view(active_page, as);
+        } else if (as.scaled) {
+            draw_scaled_frame(active_page, drawn_scale(as));
         } else {
             draw_frame(active_page);
         }

@@ -1,6 +1,8 @@
 // The frame loop: key poll, phase advance, pixel sums, flip.
 #pragma once
 
+#include "desktop/display.h"
+
 struct BITMAP;
 
 extern int p; // animation flag: non-zero while running
@@ -13,7 +15,7 @@ enum class LoopEnd {
 };
 
 // What differs between the desktops at a frame's top and at its end: each
-// front-end gives its own.
+// front-end gives its own, the display's part from its desktop/display.h.
 struct FrontEnd {
     bool (*ending)();  // besides Esc: the close button, an ending signal, a lost display
     bool (*stopped)(); // a stop gave the screen back and took it again: the screen is new
@@ -23,6 +25,7 @@ struct FrontEnd {
     // monitors) where the desktop has them; false when no mode could be set.
     bool (*follow_screen_change)();
     void (*flip_pages)(); // show the page just drawn at the next tick, and draw into the other
+    Drawing (*drawing)(); // how the pages are drawn, asked after each mode set
 };
 
 void draw_frame_in_view(BITMAP *page); // the picture into the page on screen, column by column from the left

@@ -11,7 +11,6 @@
 #include "core/render.h"
 #include "core/sums.h"
 #include "core/waves.h"
-#include "desktop/pages.h"
 #include "desktop/staging.h"
 #include "desktop/widen.h"
 
@@ -54,7 +53,7 @@ static int grey_at(int rx, int ry)
 // Each column's blocks through Allegro's rectfill into a memory bitmap,
 // then blitted into the page on screen: the first frame shows column by
 // column as it is drawn, in 320 updates of the window instead of 64,000.
-void draw_scaled_frame_in_view(BITMAP *page, Factors k)
+void draw_scaled_frame_in_view(BITMAP *page, Factors k, void (*show_columns)(BITMAP *page, int x, int w))
 {
     make_sums();
     BITMAP *column = column_bitmap(bitmap_color_depth(page), k.kx, scrh * k.ky);
@@ -62,8 +61,8 @@ void draw_scaled_frame_in_view(BITMAP *page, Factors k)
         for (int ry = 0; ry < scrh; ry++)
             rectfill(column, 0, ry * k.ky, k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));
         blit(column, page, 0, 0, rx * k.kx, 0, k.kx, scrh * k.ky);
-        if (show_page_columns != nullptr)
-            show_page_columns(page, rx, 1);
+        if (show_columns != nullptr)
+            show_columns(page, rx, 1);
     }
 }
 

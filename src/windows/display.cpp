@@ -14,12 +14,13 @@
 
 std::atomic<bool> close_requested;
 
-static Options asked;           // from the command line
-static Presentation showing;    // full screen or window, as now on the screen
-static BITMAP *shown_page[2];   // the two video pages, each as large as the screen
-static BITMAP *picture[2];      // where the picture goes in each: the middle, black around
-static int drawn;               // the index of active_page in picture[]
-static timespec refresh_origin; // the refresh grid's first tick
+static Options asked;                  // from the command line
+static Presentation showing;           // full screen or window, as now on the screen
+static BITMAP *shown_page[2];          // the two video pages, each as large as the screen
+static BITMAP *picture[2];             // where the picture goes in each: the middle, black around
+static int drawn;                      // the index of active_page in picture[]
+static timespec refresh_origin;        // the refresh grid's first tick
+static Factors picture_scale = {1, 1}; // the factors the pages are drawn at
 
 static void on_close_button()
 {
@@ -105,7 +106,6 @@ static bool set_mode(Presentation presentation)
 
 bool display_setup()
 {
-    scaled_picture = true;
     bool set = set_mode(asked.presentation);
     if (!set && asked.presentation == Presentation::fullscreen && !asked.presentation_chosen) {
         fflush(stdout);
@@ -138,6 +138,18 @@ bool switch_presentation()
     drawn = 1;
     active_page = picture[1];
     return true;
+}
+
+// The monitor's changes are not followed: the picture keeps its place.
+bool follow_screen_change()
+{
+    return true;
+}
+
+// Always the scaled path, at the desktop's depth: --scale 1 too, at 1 x 1.
+Drawing drawing()
+{
+    return {true, picture_scale, nullptr};
 }
 
 // Show the page just drawn and hand the other one to the next frame, then

@@ -4,14 +4,9 @@
 
 #include "core/arithmetic_check.h"
 #include "core/dialogue.h"
-#include "core/render.h"
-#include "core/waves.h"
-#include "desktop/frame.h"
-#include "desktop/hold.h"
 #include "desktop/options.h"
 #include "windows/allegro_win.h"
 #include "windows/console.h"
-#include "windows/display.h"
 #include "windows/foreground.h"
 #include "windows/front_end.h"
 
@@ -38,26 +33,6 @@ int main(int argc, char **argv)
         fprintf(stderr, "ripples: no keyboard: %s\n", allegro_error);
         return 1;
     }
-    build_tables();
-    reset_phases();
-    prepare_render();
-    if (!hold_flashing_picture(options.allow_flashing, stderr))
-        return 1;
-    choose_display(options);
-    if (!display_setup()) {
-        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
-        return 1;
-    }
-    start_motion();
-    const LoopEnd ended = frame_loop(windows_front_end());
-    if (console_ending != 0) {
-        allegro_exit(); // the screen given back before the line
-        end_by_console_event();
-    }
-    if (ended == LoopEnd::mode_lost) {
-        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
-        return 1;
-    }
-    return 0;
+    return run_picture(options, windows_front_end(), windows_run_ends());
 }
 END_OF_MAIN()

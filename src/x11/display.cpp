@@ -44,6 +44,11 @@ static bool by_server;       // the mode just set is for pages the X server scal
 
 static timespec refresh_origin; // the refresh grid's first tick
 
+// How the pages are drawn (the frame loop asks for it after every mode set).
+static bool scaled_picture;            // drawn at the desktop's depth, at the factors below
+static Factors picture_scale = {1, 1}; // the factors in force
+static void (*show_page_columns)(BITMAP *page, int x, int w); // set where the X server scales the pages
+
 // Allegro calls this from its own thread; the frame loop reads the flag.
 static void on_close_button()
 {
@@ -273,7 +278,7 @@ static bool make_pages()
     }
     if (page1 == nullptr || page2 == nullptr)
         return false;
-    if (!first_frame_bitmap_ready(scaled_picture, drawn_scale(), bitmap_color_depth(screen))) {
+    if (!first_frame_bitmap_ready(scaled_picture, drawn_scale(drawing()), bitmap_color_depth(screen))) {
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "no memory for the frame's bitmaps");
         return false;
     }
@@ -366,6 +371,11 @@ bool retake_display()
 {
     const bool set = scaled_picture ? set_scaled_mode(showing) : set_own_mode(showing, true);
     return set && make_pages();
+}
+
+Drawing drawing()
+{
+    return {scaled_picture, picture_scale, show_page_columns};
 }
 
 // Show the page just drawn and hand the other one to the next frame.

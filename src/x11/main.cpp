@@ -7,16 +7,11 @@
 
 #include "core/arithmetic_check.h"
 #include "core/dialogue.h"
-#include "core/render.h"
-#include "core/waves.h"
-#include "desktop/frame.h"
-#include "desktop/hold.h"
 #include "desktop/options.h"
 #include "x11/allegro_config.h"
 #include "x11/descriptors.h"
 #include "x11/display.h"
 #include "x11/front_end.h"
-#include "x11/key_backlog.h"
 #include "x11/rest.h"
 #include "x11/signals.h"
 #include "x11/stack.h"
@@ -52,33 +47,6 @@ int main(int argc, char **argv)
         return 1;
     neutralise_key_overrides();
     install_keyboard();
-    build_tables();
-    reset_phases();
-    prepare_render();
-    if (!hold_flashing_picture(options.allow_flashing, stderr))
-        return 1;
-    watch_escape();
-    choose_display(options);
-    if (!display_setup()) {
-        if (display_failed)
-            report_display_failure();
-        else
-            report_mode_failure("cannot set the graphics mode");
-        return 1;
-    }
-    start_motion();
-    const LoopEnd ended = frame_loop(x11_front_end());
-    if (stop_signal)
-        end_by_signal();
-    if (display_failed) {
-        report_display_failure();
-        return 1;
-    }
-    if (ended == LoopEnd::mode_lost) {
-        report_mode_failure("cannot set the graphics mode");
-        return 1;
-    }
-    clear_keybuf();
-    return 0;
+    return run_picture(options, x11_front_end(), x11_run_ends());
 }
 END_OF_MAIN()
