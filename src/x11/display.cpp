@@ -168,13 +168,9 @@ static void say_window_instead(const char *why)
     fprintf(stderr, "ripples: %s; showing a window instead\n", why);
 }
 
-// The picture scaled at the desktop's resolution and colour depth, never
-// switching the video mode: the full screen asked of the window manager
-// where one offers it, else Allegro's full-screen window, which covers the
-// screen and takes the keyboard; a compositor's X server without such a
-// window manager shows only a window. A configuration naming a driver
-// chooses the driver itself.
-static bool set_scaled_mode_once(Presentation presentation)
+// Before a scaled mode: the monitor it goes on, the desktop's depth, and
+// no switch of the video mode; false with no X display.
+static bool ready_for_scaled_mode()
 {
     int w = 0, h = 0;
     if (get_desktop_resolution(&w, &h) != 0) { // no X display: nothing to ask about monitors
@@ -193,6 +189,32 @@ static bool set_scaled_mode_once(Presentation presentation)
     refuse_mode_switch(true);
     forget_grab_refusal();
     keep_picture_centred();
+    return true;
+}
+
+// The scaled mode just set, as it shows: its presentation, its window kept
+// in place, the picture centred, the layout noted, the keys taken.
+static void note_scaled_mode_shown()
+{
+    showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
+    if (showing == Presentation::window)
+        keep_window_placed();
+    centre_on_monitor();
+    settle_picture_place();
+    remember_layout();
+    take_focus_unmanaged();
+}
+
+// The picture scaled at the desktop's resolution and colour depth, never
+// switching the video mode: the full screen asked of the window manager
+// where one offers it, else Allegro's full-screen window, which covers the
+// screen and takes the keyboard; a compositor's X server without such a
+// window manager shows only a window. A configuration naming a driver
+// chooses the driver itself.
+static bool set_scaled_mode_once(Presentation presentation)
+{
+    if (!ready_for_scaled_mode())
+        return false;
     int driver = driver_named ? GFX_AUTODETECT : GFX_XWINDOWS;
     bool ask_wm = false;
     if (!driver_named && presentation == Presentation::fullscreen) {
@@ -237,13 +259,7 @@ static bool set_scaled_mode_once(Presentation presentation)
         if (set_scaled_size(GFX_XWINDOWS, presentation) != 0)
             return false;
     }
-    showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
-    if (showing == Presentation::window)
-        keep_window_placed();
-    centre_on_monitor();
-    settle_picture_place();
-    remember_layout();
-    take_focus_unmanaged();
+    note_scaled_mode_shown();
     return true;
 }
 
