@@ -31,6 +31,9 @@
 //   XSetErrorHandler,      x_errors.cpp       a lost display or a refused request said in one line, not
 //   XSetIOErrorHandler                        by Xlib's exit, whose shutdown would wait on Allegro's lock
 //
+// (xserver.cpp, fullscreen.cpp and focus.cpp swap in an error handler of
+// their own for one probe each, and put the run's back.)
+//
 // A real function that cannot be found ends the run with one line and
 // status 1, before anything else is done with it; only the two extension
 // queries (XShmQueryExtension, XF86VidModeQueryExtension) answer "not
