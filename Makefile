@@ -223,13 +223,13 @@ lint: configure
 	python3 tools/clang_warnings.py $(BUILD) $(JOBS)
 	clang-format --dry-run -Werror src/*/*.cpp src/*/*.h web/*.cpp web/*.h tests/*.cpp tests/*.h bench/*.cpp fuzz/*.cpp
 	clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' src/core/*.cpp src/desktop/*.cpp src/x11/*.cpp
-	clang-tidy --quiet --warnings-as-errors='*' web/*.cpp -- -std=c++20 -I src/core # built by emcc, not in $(BUILD)
+	clang-tidy --quiet --warnings-as-errors='*' web/*.cpp -- -std=c++20 -I src # built by emcc, not in $(BUILD)
 	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
 	    --enable=warning,style,performance,portability \
-	    -I src/core -I src/desktop -I src/x11 src/core/*.cpp src/desktop/*.cpp src/x11/*.cpp web/*.cpp
+	    -I src src/core/*.cpp src/desktop/*.cpp src/x11/*.cpp web/*.cpp
 	cppcheck --error-exitcode=1 --quiet --inline-suppr --std=c++20 --language=c++ \
 	    --enable=warning,style,performance,portability -D_WIN32 \
-	    -I src/core -I src/desktop -I src/windows src/windows/*.cpp
+	    -I src src/windows/*.cpp
 
 # The Windows sources through clang-tidy, with the Windows build's commands
 # and mingw-w64's C++ headers (run by test-windows, once that build exists).

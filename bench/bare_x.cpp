@@ -18,7 +18,7 @@
 #include <ctime>
 
 #include "bare_x.h"
-#include "refresh.h"
+#include "core/refresh.h"
 
 namespace {
 

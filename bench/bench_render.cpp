@@ -16,13 +16,13 @@
 #include <immintrin.h>
 #endif
 
-#include "flash.h"
-#include "frame.h"
-#include "picture.h"
-#include "render.h"
-#include "scale.h"
-#include "waves.h"
-#include "widen.h"
+#include "core/flash.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/waves.h"
+#include "desktop/frame.h"
+#include "desktop/scale.h"
+#include "desktop/widen.h"
 
 namespace {
 

@@ -43,7 +43,6 @@ add_executable(ripples
   src/windows/foreground.cpp
   src/windows/front_end.cpp
   src/windows/tick.cpp)
-target_include_directories(ripples PRIVATE src/windows)
 target_link_libraries(ripples PRIVATE ripples_desktop)
 # Windows Vista (6.0) is the least it needs (GetTickCount64, through the
 # static winpthreads): said in the header, so that older Windows refuse it

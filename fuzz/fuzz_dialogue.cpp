@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogue.h"
-#include "picture.h"
-#include "render.h"
+#include "core/dialogue.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/waves.h"
 #include "support.h"
-#include "waves.h"
 
 namespace {
 

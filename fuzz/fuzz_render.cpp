@@ -18,10 +18,10 @@
 #include <span>
 #include <vector>
 
-#include "lanes.h"
-#include "picture.h"
-#include "render.h"
-#include "waves.h"
+#include "core/lanes.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/waves.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <limits>
 #include <vector>
 
-#include "picture.h"
-#include "render.h"
-#include "sine.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/sine.h"
+#include "core/waves.h"
 #include "support.h"
-#include "waves.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // column by column, as two hexadecimal digits each.
 #include <cstdio>
 
-#include "dialogue.h"
-#include "flash.h"
-#include "render.h"
-#include "waves.h"
+#include "core/dialogue.h"
+#include "core/flash.h"
+#include "core/render.h"
+#include "core/waves.h"
 
 int main()
 {

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "waves.h"
+#include "core/waves.h"
 
 double reference_sine(double arg)
 {

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "sine.h"
+#include "core/sine.h"
+#include "core/sine_exact.h"
 #include "sine_cases.h"
-#include "sine_exact.h"
 
 namespace {
 

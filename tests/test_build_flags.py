@@ -14,7 +14,7 @@ CXX = os.environ.get("RIPPLES_CXX") or shutil.which("c++") or "g++"
 REFUSAL = ("ripples: this build's floating point is not plain double arithmetic (fused multiply-adds or x87's "
            "wider registers), so its sines would be wrong; build it with -ffp-contract=off and SSE2 or "
            "-ffloat-store -mpc64\n")
-MAIN = '#include <cstdio>\n#include "arithmetic_check.h"\nint main() { return arithmetic_sound(stderr) ? 0 : 1; }\n'
+MAIN = '#include <cstdio>\n#include "core/arithmetic_check.h"\nint main() { return arithmetic_sound(stderr) ? 0 : 1; }\n'
 
 # flags beside -O2, whether the check passes, what the machine must have
 CASES = [
@@ -42,7 +42,7 @@ class ArithmeticCheck(unittest.TestCase):
                 if needs == "fma" and not cpu_has("fma"):
                     self.skipTest("this processor has no fused multiply-add")
                 program = os.path.join(work.name, name)
-                built = harness.run_command([CXX, "-std=c++20", "-O2", *flags, "-I", os.path.join(ROOT, "src", "core"),
+                built = harness.run_command([CXX, "-std=c++20", "-O2", *flags, "-I", os.path.join(ROOT, "src"),
                                              main, os.path.join(ROOT, "src", "core", "arithmetic_check.cpp"),
                                              "-o", program], "the build with " + " ".join(flags), timeout=120,
                                             capture_output=True, text=True)

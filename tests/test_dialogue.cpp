@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "dialogue.h"
+#include "core/dialogue.h"
+#include "core/waves.h"
 #include "support.h"
-#include "waves.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "allegro_config.h"
-#include "display.h"
+#include "desktop/scaled.h"
+#include "x11/allegro_config.h"
+#include "x11/display.h"
 
 TEST(GreyRamp, FourEntriesALevelAndTheLastOneBlack)
 {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "dialogue.h"
-#include "flash.h"
+#include "core/dialogue.h"
+#include "core/flash.h"
+#include "core/render.h"
+#include "core/waves.h"
 #include "flash_cases.h"
-#include "render.h"
 #include "support.h"
-#include "waves.h"
 
 namespace {
 

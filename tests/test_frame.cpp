@@ -13,12 +13,12 @@
 #include <cstring>
 #include <vector>
 
-#include "display.h"
-#include "frame.h"
-#include "front_end.h"
-#include "picture.h"
-#include "render.h"
-#include "waves.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/waves.h"
+#include "desktop/frame.h"
+#include "x11/display.h"
+#include "x11/front_end.h"
 
 namespace {
 

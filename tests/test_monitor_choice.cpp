@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "monitors.h"
+#include "x11/monitors.h"
 
 namespace {
 

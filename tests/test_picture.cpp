@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "picture.h"
+#include "core/picture.h"
+#include "core/waves.h"
 #include "support.h"
-#include "waves.h"
 
 namespace {
 

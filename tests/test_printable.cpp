@@ -1,7 +1,7 @@
 // Text from outside as written to a terminal: controls escaped, text kept.
 #include <gtest/gtest.h>
 
-#include "printable.h"
+#include "desktop/printable.h"
 
 TEST(Printable, ControlsEscapedTextKept)
 {

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "refresh.h"
+#include "core/refresh.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "picture.h"
-#include "render.h"
-#include "waves.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/waves.h"
 
 namespace {
 

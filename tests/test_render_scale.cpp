@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "render_scale.h"
+#include "x11/render_scale.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // or window, the pixel shape and a fixed scale.
 #include <gtest/gtest.h>
 
-#include "scale.h"
+#include "desktop/scale.h"
 
 TEST(PictureFactors, Table)
 {

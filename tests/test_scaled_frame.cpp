@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "display.h"
-#include "picture.h"
-#include "render.h"
-#include "scaled.h"
-#include "waves.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/waves.h"
+#include "desktop/scaled.h"
+#include "x11/display.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
-#include "arithmetic_check.h"
-#include "sine.h"
+#include "core/arithmetic_check.h"
+#include "core/sine.h"
+#include "core/sine_exact.h"
 #include "sine_cases.h"
-#include "sine_exact.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "staging.h"
+#include "desktop/staging.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "waves.h"
+#include "core/waves.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "scale.h"
-#include "widen.h"
+#include "desktop/scale.h"
+#include "desktop/widen.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <climits>
 #include <cmath>
 
-#include "flash.h"
-#include "picture.h"
-#include "refresh.h"
-#include "render.h"
-#include "waves.h"
+#include "core/flash.h"
+#include "core/picture.h"
+#include "core/refresh.h"
+#include "core/render.h"
+#include "core/sums.h"
+#include "core/waves.h"
 
 namespace {
 
-int16_t hts[scrw * scrh];     // the frame's sums, column by column
 uint32_t pixels[scrw * scrh]; // the frame as the canvas takes it, row by row
 uint32_t ramp[256];           // RGBA of each colour index
 Flashing flashing;            // the flash check of the picture started
@@ -60,7 +60,7 @@ void next_frame(int running)
 
 const uint32_t *draw_picture()
 {
-    render_fast(hts);
+    make_sums();
     for (int ry = 0; ry < scrh; ry++)
         for (int rx = 0; rx < scrw; rx++)
             pixels[ry * scrw + rx] = ramp[colour_index(hts[rx * scrh + ry]) & 0xff];

@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <string>
 
-#include "dialogue.h"
-#include "waves.h"
+#include "core/dialogue.h"
+#include "core/waves.h"
 
 namespace {
 
@@ -46,16 +45,6 @@ ssize_t write_transcript(void *, const char *buf, size_t size)
     return static_cast<ssize_t>(size);
 }
 
-// The dialogue writes only where an answer converts: a new run starts from
-// the zeroed table, as the program does.
-void clear_table()
-{
-    nolines = 0;
-    for (float *a : {amps, nums, wavespeeds, xpos, ypos, starts, phases, phasas})
-        std::fill(a, a + maxwaves, 0.0f);
-    std::fill(std::begin(x), std::end(x), 0);
-}
-
 // Unbuffered, so that the two streams reach the transcript in the order
 // they were written, as a terminal shows them.
 FILE *transcript_stream()
@@ -73,7 +62,9 @@ int run_dialogue(const char *typed, int length, int ended)
     typed_input input = {typed, static_cast<size_t>(std::max(length, 0)), 0, ended != 0};
     transcript.clear();
     waiting = false;
-    clear_table();
+    // The dialogue writes only where an answer converts: a new run starts
+    // from the zeroed table, as the program does.
+    zero_wave_table();
     FILE *in = fopencookie(&input, "r", {read_typed, nullptr, nullptr, nullptr});
     FILE *out = transcript_stream();
     FILE *err = transcript_stream();

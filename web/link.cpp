@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "waves.h"
+#include "core/waves.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Known products and sums through the double-double arithmetic, on values
 // the compiler cannot see (volatile), so that they are computed as the
 // program computes them.
-#include "arithmetic_check.h"
+#include "core/arithmetic_check.h"
 
-#include "double_double.h"
+#include "core/double_double.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The console dialogue that fills the wave table.
-#include "dialogue.h"
+#include "core/dialogue.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
-#include "waves.h"
+#include "core/waves.h"
 
 // "%d" read character by character as scanf reads it: blanks skipped, an
 // optional sign, then the digits; the first character that cannot continue

@@ -10,7 +10,7 @@
 //     of changes count, that is at least seven changes.
 //  4. The picture flashes when flashing pixels fill more than a quarter of
 //     some 10-degree field; the rate is the highest at which they still do.
-#include "flash.h"
+#include "core/flash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +18,9 @@
 #include <memory>
 #include <new>
 
-#include "picture.h"
-#include "render.h"
-#include "waves.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/waves.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 //  5. Each tile's window holds every code its pixels select (prepare_tile
 //     checks it), and the window read stays inside codes[] because the
 //     base is below foldreach and the offset at most foldedoffsets.
-#include "lanes.h"
+#include "core/lanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,7 +39,7 @@
 #include <cstring>
 #endif
 
-#include "waves.h"
+#include "core/waves.h"
 
 namespace {
 

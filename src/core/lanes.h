@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "render.h"
+#include "core/render.h"
 
 // Sums in the lanes stay below this in magnitude, four times it in lane units.
 constexpr int lanelimit = 8000;

@@ -1,7 +1,7 @@
 // The picture's arithmetic, pixel by pixel.
-#include "picture.h"
+#include "core/picture.h"
 
-#include "waves.h"
+#include "core/waves.h"
 
 // Only the moving slots advance; the others keep offset 0 for the run.
 void advance_phases()

@@ -3,7 +3,7 @@
 // path defines the picture; the fast renderer must match it bit for bit.
 #pragma once
 
-#include "waves.h"
+#include "core/waves.h"
 
 void advance_phases();         // one frame's move of the moving slots' offsets
 int pixel_sum(int rx, int ry); // the sum of every wave's sample at one pixel

@@ -1,5 +1,5 @@
 // The refresh grid the page flips keep to.
-#include "refresh.h"
+#include "core/refresh.h"
 
 #include <cerrno>
 #include <cstdio>

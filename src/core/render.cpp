@@ -16,16 +16,16 @@
 //  5. The sum is added and truncated as in pixel_sum, with trunc_int; while
 //     the peaks added so far stay inside the int range, the plain cast
 //     truncates the same, and costs less.
-#include "render.h"
+#include "core/render.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 
-#include "lanes.h"
-#include "picture.h"
-#include "waves.h"
+#include "core/lanes.h"
+#include "core/picture.h"
+#include "core/waves.h"
 
 static_assert(foldedoffsets + foldreach <= (1 << 14), "sums of offset and distance stay below 2^14");
 

@@ -106,14 +106,14 @@
 // step 3's absolute 2^-157 is 2^-97.5 of r, more than E: the bound carries
 // it (err = dr + E |sin|) and is still far below half an ulp, so the quick
 // path decides both.
-#include "sine.h"
+#include "core/sine.h"
 
 #include <cstdint>
 #include <iterator>
 
-#include "bit_copy.h"
-#include "double_double.h"
-#include "sine_exact.h"
+#include "core/bit_copy.h"
+#include "core/double_double.h"
+#include "core/sine_exact.h"
 
 namespace {
 

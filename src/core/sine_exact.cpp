@@ -41,13 +41,13 @@
 //     the hardest to round among them included; at 2^19 bits, undecided,
 //     sine_exact returns the rounding of its estimate, which is then within
 //     2^-524,000 of the sine.
-#include "sine_exact.h"
+#include "core/sine_exact.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "bit_copy.h"
+#include "core/bit_copy.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Wave table and wave synthesis.
-#include "waves.h"
+#include "core/waves.h"
 
-#include "sine.h"
+#include "core/sine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 int nolines;
@@ -96,6 +97,16 @@ void build_tables()
 {
     for (int i = 0; i < nolines; i++)
         setline(i, amps[i], nums[i], starts[i], wavespeeds[i]);
+}
+
+void zero_wave_table()
+{
+    nolines = 0;
+    for (float *a : {amps, nums, wavespeeds, xpos, ypos, starts, phases, phasas})
+        std::fill(a, a + maxwaves, 0.0f);
+    std::fill(&lines[0][0], &lines[0][0] + maxwaves * nosamples, 0.0f);
+    std::fill(&dists[0][0][0], &dists[0][0][0] + maxwaves * scrw * scrh, 0.0f);
+    std::fill(std::begin(x), std::end(x), 0);
 }
 
 // Only the moving slots are reset; the rest hold 0 from the start.

@@ -53,3 +53,4 @@ float angular_step(float num, float wav); // radians per sample
 void setline(int line, float amp, float num, float start, float wav);
 void build_tables();
 void reset_phases();
+void zero_wave_table(); // the table as the program starts with it: every slot and nolines 0

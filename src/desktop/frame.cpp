@@ -1,17 +1,17 @@
 // The frame loop: key poll, phase advance, pixel sums, flip.
-#include "frame.h"
+#include "desktop/frame.h"
 
 #include <allegro.h>
 
 #include <cstdint>
 
-#include "hold.h"
-#include "pages.h"
-#include "picture.h"
-#include "render.h"
-#include "scaled.h"
-#include "staging.h"
-#include "waves.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/sums.h"
+#include "core/waves.h"
+#include "desktop/hold.h"
+#include "desktop/scaled.h"
+#include "desktop/staging.h"
 
 int p;
 
@@ -24,8 +24,6 @@ static void reset_keys()
         key[k] = 0;
 }
 
-static int16_t hts[scrw * scrh]; // the frame's sums, column by column
-
 // A pixel keeps the low 8 bits of its colour index, as with putpixel.
 static uint8_t index_at(int rx, int ry)
 {
@@ -37,7 +35,7 @@ static uint8_t index_at(int rx, int ry)
 // the X image and puts on the window instead of 64,000.
 void draw_frame_in_view(BITMAP *page)
 {
-    render_fast(hts);
+    make_sums();
     BITMAP *column = column_bitmap(8, 1, scrh);
     for (int rx = 0; rx < scrw; rx++) {
         for (int ry = 0; ry < scrh; ry++)
@@ -54,7 +52,7 @@ void draw_frame_in_view(BITMAP *page)
 // cheaper here: it copies the frame once more.
 void draw_frame(BITMAP *page)
 {
-    render_fast(hts);
+    make_sums();
     for (int ry = 0; ry < scrh; ry++) {
         const uintptr_t row = bmp_write_line(page, ry);
         for (int rx = 0; rx < scrw; rx++)
@@ -63,15 +61,6 @@ void draw_frame(BITMAP *page)
     bmp_unwrite_line(page);
 }
 
-bool first_frame_bitmap_ready(bool scaled, Factors k, int depth)
-{
-    if (scaled)
-        return column_bitmap(depth, k.kx, scrh * k.ky) != nullptr;
-    return column_bitmap(8, 1, scrh) != nullptr;
-}
-
-bool mode_lost;
-
 // Alt+Enter, or F11, as other programs switch to and from the full screen.
 static bool switch_asked()
 {
@@ -79,24 +68,26 @@ static bool switch_asked()
 }
 
 // The frame at the scale in force, into the page on screen.
-static void draw_in_view(BITMAP *page)
+static void draw_in_view(BITMAP *page, const Drawing &as)
 {
-    if (scaled_picture)
-        draw_scaled_frame_in_view(page, drawn_scale());
+    if (as.scaled)
+        draw_scaled_frame_in_view(page, drawn_scale(as), as.show_columns);
     else
         draw_frame_in_view(page);
 }
 
-void frame_loop(const FrontEnd &front_end)
+LoopEnd frame_loop(const FrontEnd &front_end)
 {
     bool first = true; // drawn into the first page while it is on screen
     for (;;) {
-        if (key[KEY_ESC] || front_end.ending())
-            break;
+        if (key[KEY_ESC])
+            return LoopEnd::escape;
+        if (front_end.ending())
+            return LoopEnd::ending;
         if (front_end.stopped()) {
             // The screen is new after the stop: show the frame it stopped
             // at, then go on from there.
-            draw_in_view(active_page);
+            draw_in_view(active_page, front_end.drawing());
             front_end.flip_pages();
             continue;
         }
@@ -106,10 +97,9 @@ void frame_loop(const FrontEnd &front_end)
         }
         const bool switching = switch_asked();
         reset_keys();
-        if (switching ? !front_end.switch_presentation() : !front_end.follow_screen_change()) {
-            mode_lost = true;
-            break;
-        }
+        if (switching ? !front_end.switch_presentation() : !front_end.follow_screen_change())
+            return LoopEnd::mode_lost;
+        const Drawing as = front_end.drawing(); // as the mode in force now draws
         if (p)
             advance_phases();
         // Both drawings write every pixel of the page. Only the first, on
@@ -117,9 +107,9 @@ void frame_loop(const FrontEnd &front_end)
         // view would cost a pass over the X image and show nothing.
         if (first) {
             clear(active_page);
-            draw_in_view(active_page);
-        } else if (scaled_picture) {
-            draw_scaled_frame(active_page, drawn_scale());
+            draw_in_view(active_page, as);
+        } else if (as.scaled) {
+            draw_scaled_frame(active_page, drawn_scale(as));
         } else {
             draw_frame(active_page);
         }

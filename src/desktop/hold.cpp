@@ -1,13 +1,13 @@
 // A flashing picture held at its first frame.
-#include "hold.h"
+#include "desktop/hold.h"
 
 #include <allegro.h>
 
 #include <cmath>
 
-#include "flash.h"
-#include "frame.h"
-#include "picture.h"
+#include "core/flash.h"
+#include "core/picture.h"
+#include "desktop/frame.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The command line: options, their values, the help and the version.
-#include "options.h"
+#include "desktop/options.h"
 
 #include <cstring>
 
+#include "desktop/printable.h"
 #include "options_help.h"
-#include "printable.h"
 
 #ifndef RIPPLES_VERSION
 #error "RIPPLES_VERSION is set by the build from the project's version"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "scale.h"
+#include "desktop/scale.h"
 
 struct Options {
     Presentation presentation = Presentation::fullscreen;

@@ -1,4 +1,4 @@
-#include "printable.h"
+#include "desktop/printable.h"
 
 #include <cstddef>
 #include <cstdio>

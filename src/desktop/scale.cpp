@@ -1,5 +1,5 @@
 // The picture's whole-number factors.
-#include "scale.h"
+#include "desktop/scale.h"
 
 #include <algorithm>
 

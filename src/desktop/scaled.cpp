@@ -1,5 +1,5 @@
 // The picture at whole factors, at the desktop's colour depth.
-#include "scaled.h"
+#include "desktop/scaled.h"
 
 #include <allegro.h>
 
@@ -7,14 +7,24 @@
 #include <cstring>
 #include <vector>
 
-#include "pages.h"
-#include "picture.h"
-#include "render.h"
-#include "staging.h"
-#include "widen.h"
-#include "waves.h"
+#include "core/picture.h"
+#include "core/render.h"
+#include "core/sums.h"
+#include "core/waves.h"
+#include "desktop/staging.h"
+#include "desktop/widen.h"
 
 static int greys[256]; // the screen's value for each colour index
+
+void grey_ramp(RGB *ramp)
+{
+    for (int i = 0; i < 256; i++) {
+        const unsigned char level = static_cast<unsigned char>(ramp_level(i));
+        ramp[i].r = level;
+        ramp[i].g = level;
+        ramp[i].b = level;
+    }
+}
 
 // At the desktop's depth Allegro's pages are the X image itself, so a grey
 // goes to the screen as it is written: the value Allegro's own 8-bit
@@ -35,8 +45,6 @@ int grey_of(int colour)
     return greys[colour & 0xff];
 }
 
-static int16_t hts[scrw * scrh]; // the frame's sums, column by column
-
 static int grey_at(int rx, int ry)
 {
     return grey_of(colour_index(hts[rx * scrh + ry]));
@@ -45,16 +53,16 @@ static int grey_at(int rx, int ry)
 // Each column's blocks through Allegro's rectfill into a memory bitmap,
 // then blitted into the page on screen: the first frame shows column by
 // column as it is drawn, in 320 updates of the window instead of 64,000.
-void draw_scaled_frame_in_view(BITMAP *page, Factors k)
+void draw_scaled_frame_in_view(BITMAP *page, Factors k, void (*show_columns)(BITMAP *page, int x, int w))
 {
-    render_fast(hts);
+    make_sums();
     BITMAP *column = column_bitmap(bitmap_color_depth(page), k.kx, scrh * k.ky);
     for (int rx = 0; rx < scrw; rx++) {
         for (int ry = 0; ry < scrh; ry++)
             rectfill(column, 0, ry * k.ky, k.kx - 1, ry * k.ky + k.ky - 1, grey_at(rx, ry));
         blit(column, page, 0, 0, rx * k.kx, 0, k.kx, scrh * k.ky);
-        if (show_page_columns != nullptr)
-            show_page_columns(page, rx, 1);
+        if (show_columns != nullptr)
+            show_columns(page, rx, 1);
     }
 }
 
@@ -95,7 +103,7 @@ static size_t scaled_row(int ry, Factors k, int bytes)
 // the address bmp_write_line gives, as bmp_write32 and its kind store.
 void draw_scaled_frame(BITMAP *page, Factors k)
 {
-    render_fast(hts);
+    make_sums();
     const int bytes = (bitmap_color_depth(page) + 7) / 8;
     row.resize(static_cast<size_t>(scrw) * static_cast<size_t>(k.kx) + widen_slack);
     for (int ry = 0; ry < scrh; ry++) {

@@ -11,7 +11,7 @@
 //     last pixel stored over it, its own.
 //  3. The last pixel's overrun lies past n * kx, inside the slack
 //     (L - 1 <= 7 < widen_slack).
-#include "widen.h"
+#include "desktop/widen.h"
 
 #include <algorithm>
 #include <iterator>

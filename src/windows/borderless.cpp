@@ -1,6 +1,6 @@
-#include "borderless.h"
+#include "windows/borderless.h"
 
-#include "allegro_win.h"
+#include "windows/allegro_win.h"
 #include <winalleg.h>
 
 MonitorRect start_monitor()

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "windows/console.h"
 
 #include <windows.h>
 

@@ -1,26 +1,26 @@
-#include "display.h"
+#include "windows/display.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "allegro_win.h"
-#include "borderless.h"
-#include "foreground.h"
-#include "frame.h"
-#include "options.h"
-#include "picture.h"
-#include "scaled.h"
-#include "tick.h"
-#include "waves.h"
+#include "core/waves.h"
+#include "desktop/options.h"
+#include "desktop/scaled.h"
+#include "desktop/staging.h"
+#include "windows/allegro_win.h"
+#include "windows/borderless.h"
+#include "windows/foreground.h"
+#include "windows/tick.h"
 
 std::atomic<bool> close_requested;
 
-static Options asked;           // from the command line
-static Presentation showing;    // full screen or window, as now on the screen
-static BITMAP *shown_page[2];   // the two video pages, each as large as the screen
-static BITMAP *picture[2];      // where the picture goes in each: the middle, black around
-static int drawn;               // the index of active_page in picture[]
-static timespec refresh_origin; // the refresh grid's first tick
+static Options asked;                  // from the command line
+static Presentation showing;           // full screen or window, as now on the screen
+static BITMAP *shown_page[2];          // the two video pages, each as large as the screen
+static BITMAP *picture[2];             // where the picture goes in each: the middle, black around
+static int drawn;                      // the index of active_page in picture[]
+static timespec refresh_origin;        // the refresh grid's first tick
+static Factors picture_scale = {1, 1}; // the factors the pages are drawn at
 
 static void on_close_button()
 {
@@ -97,10 +97,7 @@ static bool set_mode(Presentation presentation)
     showing = presentation;
     picture_to_front();
     RGB ramp[256];
-    for (int i = 0; i < 256; i++) {
-        const unsigned char level = static_cast<unsigned char>(ramp_level(i));
-        ramp[i].r = ramp[i].g = ramp[i].b = level;
-    }
+    grey_ramp(ramp);
     make_greys(ramp, bitmap_color_depth(screen));
     if (bitmap_color_depth(screen) == 8)
         set_palette(ramp);
@@ -109,7 +106,6 @@ static bool set_mode(Presentation presentation)
 
 bool display_setup()
 {
-    scaled_picture = true;
     bool set = set_mode(asked.presentation);
     if (!set && asked.presentation == Presentation::fullscreen && !asked.presentation_chosen) {
         fflush(stdout);
@@ -142,6 +138,18 @@ bool switch_presentation()
     drawn = 1;
     active_page = picture[1];
     return true;
+}
+
+// The monitor's changes are not followed: the picture keeps its place.
+bool follow_screen_change()
+{
+    return true;
+}
+
+// Always the scaled path, at the desktop's depth: --scale 1 too, at 1 x 1.
+Drawing drawing()
+{
+    return {true, picture_scale, nullptr};
 }
 
 // Show the page just drawn and hand the other one to the next frame, then

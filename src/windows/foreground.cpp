@@ -1,6 +1,6 @@
-#include "foreground.h"
+#include "windows/foreground.h"
 
-#include "allegro_win.h"
+#include "windows/allegro_win.h"
 #include <winalleg.h>
 
 // allegro_init makes Allegro's window (hidden until a mode is set) and

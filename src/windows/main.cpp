@@ -2,18 +2,13 @@
 // started from (a console of its own when started by a double-click).
 #include <cstdio>
 
-#include "allegro_win.h"
-#include "arithmetic_check.h"
-#include "console.h"
-#include "dialogue.h"
-#include "display.h"
-#include "foreground.h"
-#include "frame.h"
-#include "hold.h"
-#include "front_end.h"
-#include "options.h"
-#include "render.h"
-#include "waves.h"
+#include "core/arithmetic_check.h"
+#include "core/dialogue.h"
+#include "desktop/options.h"
+#include "windows/allegro_win.h"
+#include "windows/console.h"
+#include "windows/foreground.h"
+#include "windows/front_end.h"
 
 int main(int argc, char **argv)
 {
@@ -38,26 +33,6 @@ int main(int argc, char **argv)
         fprintf(stderr, "ripples: no keyboard: %s\n", allegro_error);
         return 1;
     }
-    build_tables();
-    reset_phases();
-    prepare_render();
-    if (!hold_flashing_picture(options.allow_flashing, stderr))
-        return 1;
-    choose_display(options);
-    if (!display_setup()) {
-        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
-        return 1;
-    }
-    start_motion();
-    frame_loop(windows_front_end());
-    if (console_ending != 0) {
-        allegro_exit(); // the screen given back before the line
-        end_by_console_event();
-    }
-    if (mode_lost) {
-        fprintf(stderr, "ripples: cannot set the graphics mode: %s\n", allegro_error);
-        return 1;
-    }
-    return 0;
+    return run_picture(options, windows_front_end(), windows_run_ends());
 }
 END_OF_MAIN()

@@ -1,8 +1,8 @@
-#include "tick.h"
+#include "windows/tick.h"
 
 #include <windows.h>
 
-#include "refresh.h"
+#include "core/refresh.h"
 
 static HANDLE timer;
 

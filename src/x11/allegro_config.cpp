@@ -1,5 +1,5 @@
 // Allegro's configuration: read safely, and the graphics driver it names.
-#include "allegro_config.h"
+#include "x11/allegro_config.h"
 
 #include <allegro.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "printable.h"
-#include "replacements.h"
+#include "desktop/printable.h"
+#include "x11/replacements.h"
 
 // Allegro's UTF-8 decoder takes the obsolete five- and six-byte forms, and
 // its loop that measures a character for writing it back never ends on one

@@ -16,9 +16,9 @@
 #include <system_error>
 #include <thread>
 
-#include "signals.h"
-#include "printable.h"
-#include "replacements.h"
+#include "desktop/printable.h"
+#include "x11/replacements.h"
+#include "x11/signals.h"
 
 using OpenDisplay = Display *(*)(const char *);
 

@@ -1,5 +1,5 @@
 // The standard descriptors: none of them left closed.
-#include "descriptors.h"
+#include "x11/descriptors.h"
 
 #include <fcntl.h>
 

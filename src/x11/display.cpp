@@ -1,9 +1,8 @@
 // The 320 x 200 grey-ramp display, its two pages and the page flip.
-#include "display.h"
+#include "x11/display.h"
 
 #include <allegro.h>
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <xalleg.h>
 
@@ -11,28 +10,27 @@
 #include <cstring>
 #include <ctime>
 
-#include "allegro_config.h"
-#include "focus.h"
-#include "frame.h"
-#include "fullscreen.h"
-#include "grabs.h"
-#include "monitors.h"
-#include "options.h"
-#include "picture.h"
-#include "placement.h"
-#include "refresh.h"
-#include "render_scale.h"
-#include "scaled.h"
-#include "screen_change.h"
-#include "waves.h"
-#include "wm_presence.h"
-#include "wm_wait.h"
-#include "xserver.h"
+#include "core/refresh.h"
+#include "core/waves.h"
+#include "desktop/options.h"
+#include "desktop/scaled.h"
+#include "desktop/staging.h"
+#include "x11/allegro_config.h"
+#include "x11/focus.h"
+#include "x11/fullscreen.h"
+#include "x11/grabs.h"
+#include "x11/monitors.h"
+#include "x11/placement.h"
+#include "x11/render_scale.h"
+#include "x11/screen_change.h"
+#include "x11/wm_presence.h"
+#include "x11/wm_wait.h"
+#include "x11/x_errors.h"
+#include "x11/xserver.h"
 
 BITMAP *page1;
 BITMAP *page2;
 std::atomic<bool> close_requested;
-std::atomic<bool> display_failed;
 
 static PALLETE pal;
 static Options asked;        // from the command line
@@ -46,15 +44,10 @@ static bool by_server;       // the mode just set is for pages the X server scal
 
 static timespec refresh_origin; // the refresh grid's first tick
 
-void grey_ramp(RGB *ramp)
-{
-    for (int i = 0; i < 256; i++) {
-        const unsigned char level = static_cast<unsigned char>(ramp_level(i));
-        ramp[i].r = level;
-        ramp[i].g = level;
-        ramp[i].b = level;
-    }
-}
+// How the pages are drawn (the frame loop asks for it after every mode set).
+static bool scaled_picture;            // drawn at the desktop's depth, at the factors below
+static Factors picture_scale = {1, 1}; // the factors in force
+static void (*show_page_columns)(BITMAP *page, int x, int w); // set where the X server scales the pages
 
 // Allegro calls this from its own thread; the frame loop reads the flag.
 static void on_close_button()
@@ -62,65 +55,9 @@ static void on_close_button()
     close_requested = true;
 }
 
-// Xlib's own handlers exit through the atexit routines, where Allegro's
-// shutdown then waits on its X lock for ever. A lost connection leaves
-// nothing to restore: end at once.
-static int lost_display(Display *)
-{
-    fflush(stdout);
-    fputs("ripples: lost the connection to the X display\n", stderr);
-    _exit(1);
-}
-
-static std::atomic<bool> error_claimed;
-static char error_line[512];
-
-static bool window_gone(const XErrorEvent *e)
-{
-    return e->error_code == BadWindow || e->error_code == BadDrawable;
-}
-
-// A refused request is written up once and the frame loop ends at its next
-// top, so that Allegro leaves the mode, the grab and the colormap as it
-// found them. Only local lookups here: no request may be sent from inside
-// Xlib's handler. Later errors (Allegro's own shutdown meeting a window
-// already gone) change nothing.
-static int refused_request(Display *dpy, XErrorEvent *e)
-{
-    if (error_claimed.exchange(true))
-        return 0;
-    char what[160] = "";
-    XGetErrorText(dpy, e->error_code, what, sizeof what);
-    char number[16];
-    snprintf(number, sizeof number, "%d", e->request_code);
-    char request[96] = "";
-    if (e->request_code < 128)
-        XGetErrorDatabaseText(dpy, "XRequest", number, number, request, sizeof request);
-    else
-        snprintf(request, sizeof request, "extension request %d.%d", e->request_code, e->minor_code);
-    snprintf(error_line, sizeof error_line, "ripples: %s (X error %s in %s)\n",
-             window_gone(e) ? "the window was destroyed by another program"
-                            : "the X server refused a request",
-             what, request);
-    display_failed = true;
-    return 0;
-}
-
 int display_connection()
 {
     return _xwin.display != nullptr ? ConnectionNumber(_xwin.display) : -1;
-}
-
-void catch_lost_display()
-{
-    XSetIOErrorHandler(lost_display);
-    XSetErrorHandler(refused_request);
-}
-
-void report_display_failure()
-{
-    fflush(stdout);
-    fputs(error_line, stderr);
 }
 
 void report_mode_failure(const char *what)
@@ -242,13 +179,20 @@ static bool other_factors_on(const Area &granted)
 // its mode was set at.
 static bool granted_elsewhere;
 
-// The picture scaled at the desktop's resolution and colour depth, never
-// switching the video mode: the full screen asked of the window manager
-// where one offers it, else Allegro's full-screen window, which covers the
-// screen and takes the keyboard; a compositor's X server without such a
-// window manager shows only a window. A configuration naming a driver
-// chooses the driver itself.
-static bool set_scaled_mode_once(Presentation presentation)
+// A compositor may hold the full screen on another monitor than the one
+// asked (sway: on its focused output, while Xwayland's pointer is on
+// another): the picture goes there.
+static void follow_grant(const Area &granted)
+{
+    if (wm_fullscreen && !(granted == monitor)) {
+        monitor = granted;
+        granted_elsewhere = other_factors_on(granted);
+    }
+}
+
+// Before a scaled mode: the monitor it goes on, the desktop's depth, and
+// no switch of the video mode; false with no X display.
+static bool ready_for_scaled_mode()
 {
     int w = 0, h = 0;
     if (get_desktop_resolution(&w, &h) != 0) { // no X display: nothing to ask about monitors
@@ -267,6 +211,32 @@ static bool set_scaled_mode_once(Presentation presentation)
     refuse_mode_switch(true);
     forget_grab_refusal();
     keep_picture_centred();
+    return true;
+}
+
+// The scaled mode just set, as it shows: its presentation, its window kept
+// in place, the picture centred, the layout noted, the keys taken.
+static void note_scaled_mode_shown()
+{
+    showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
+    if (showing == Presentation::window)
+        keep_window_placed();
+    centre_on_monitor();
+    settle_picture_place();
+    remember_layout();
+    take_focus_unmanaged();
+}
+
+// The picture scaled at the desktop's resolution and colour depth, never
+// switching the video mode: the full screen asked of the window manager
+// where one offers it, else Allegro's full-screen window, which covers the
+// screen and takes the keyboard; a compositor's X server without such a
+// window manager shows only a window. A configuration naming a driver
+// chooses the driver itself.
+static bool set_scaled_mode_once(Presentation presentation)
+{
+    if (!ready_for_scaled_mode())
+        return false;
     int driver = driver_named ? GFX_AUTODETECT : GFX_XWINDOWS;
     bool ask_wm = false;
     if (!driver_named && presentation == Presentation::fullscreen) {
@@ -312,20 +282,8 @@ static bool set_scaled_mode_once(Presentation presentation)
         if (set_scaled_size(GFX_XWINDOWS, presentation) != 0)
             return false;
     }
-    // A compositor may hold the full screen on another monitor than the one
-    // asked (sway: on its focused output, while Xwayland's pointer is on
-    // another): the picture goes there.
-    if (wm_fullscreen && !(granted == monitor)) {
-        monitor = granted;
-        granted_elsewhere = other_factors_on(granted);
-    }
-    showing = wm_fullscreen || !is_windowed_mode() ? Presentation::fullscreen : Presentation::window;
-    if (showing == Presentation::window)
-        keep_window_placed();
-    centre_on_monitor();
-    settle_picture_place();
-    remember_layout();
-    take_focus_unmanaged();
+    follow_grant(granted);
+    note_scaled_mode_shown();
     return true;
 }
 
@@ -367,7 +325,7 @@ static bool make_pages()
     }
     if (page1 == nullptr || page2 == nullptr)
         return false;
-    if (!first_frame_bitmap_ready(scaled_picture, drawn_scale(), bitmap_color_depth(screen))) {
+    if (!first_frame_bitmap_ready(scaled_picture, drawn_scale(drawing()), bitmap_color_depth(screen))) {
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, "no memory for the frame's bitmaps");
         return false;
     }
@@ -460,6 +418,11 @@ bool retake_display()
 {
     const bool set = scaled_picture ? set_scaled_mode(showing) : set_own_mode(showing, true);
     return set && make_pages();
+}
+
+Drawing drawing()
+{
+    return {scaled_picture, picture_scale, show_page_columns};
 }
 
 // Show the page just drawn and hand the other one to the next frame.

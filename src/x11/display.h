@@ -1,30 +1,18 @@
-// The 320 x 200 grey-ramp display, its two pages and the paced page flip.
+// The 320 x 200 grey-ramp display, its two pages and the paced page flip:
+// desktop/display.h's display on X11, and what only X11 has beside it.
 #pragma once
 
 #include <atomic>
 
-#include "pages.h"
+#include "desktop/display.h"
 
 struct BITMAP;
-struct RGB;
-struct Options;
 
 extern BITMAP *page1;                     // rows 0-199 of the virtual screen
 extern BITMAP *page2;                     // rows 200-399
 extern std::atomic<bool> close_requested; // the close button (from Allegro's thread), or Esc in a wait
-extern std::atomic<bool> display_failed;  // the X server refused a request: end the run
 
-void catch_lost_display();     // X errors: a lost connection ends at once, a refused request at a frame top
-int display_connection();      // the X connection's descriptor, or -1
-void report_display_failure(); // the one line saying which request was refused
-void report_mode_failure(const char *what);  // "ripples: WHAT: Allegro's error", or the grab held elsewhere
-void grey_ramp(RGB *pal);                    // the grey ramp as Allegro's palette
-void choose_display(const Options &options); // what the command line asked for the screen
-bool display_setup();                        // false when no mode could be set: then no pages exist
-bool switch_presentation(); // full screen to window or back, pages anew; false when no mode could be set
-// After a new resolution or new monitors: the picture fitted again; false
-// when no mode could be set.
-bool follow_screen_change();
+int display_connection();                   // the X connection's descriptor, or -1
+void report_mode_failure(const char *what); // "ripples: WHAT: Allegro's error", or the grab held elsewhere
 void give_back_display(); // text mode, no pages: the full screen's mode, keyboard and pointer let go
 bool retake_display();    // after a stop: the presentation it gave back; false when no mode could be set
-void flip_pages();

@@ -1,11 +1,11 @@
 // The keyboard's focus on the program's window where no window manager
 // gives it.
-#include "focus.h"
+#include "x11/focus.h"
 
 #include <allegro.h>
 #include <xalleg.h>
 
-#include "wm_presence.h"
+#include "x11/wm_presence.h"
 
 // The focus call's own error (the window taken off the screen meanwhile)
 // is no failure of the run.

@@ -1,5 +1,5 @@
 // The full screen at the desktop's own resolution.
-#include "fullscreen.h"
+#include "x11/fullscreen.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -11,12 +11,12 @@
 #include <atomic>
 #include <ctime>
 
-#include "display.h"
-#include "monitors.h"
-#include "refresh.h"
-#include "replacements.h"
-#include "screen_change.h"
-#include "signals.h"
+#include "core/refresh.h"
+#include "x11/display.h"
+#include "x11/monitors.h"
+#include "x11/replacements.h"
+#include "x11/screen_change.h"
+#include "x11/signals.h"
 
 static std::atomic<bool> mode_switch_refused;
 
@@ -27,7 +27,7 @@ using VidModeQuery = Bool (*)(Display *, int *, int *);
 // Allegro's question as well.
 extern "C" Bool XF86VidModeQueryExtension(Display *dpy, int *event_base, int *error_base)
 {
-    static const VidModeQuery real = real_function<VidModeQuery>("XF86VidModeQueryExtension");
+    static const VidModeQuery real = real_function_if_any<VidModeQuery>("XF86VidModeQueryExtension");
     return !mode_switch_refused && real != nullptr && real(dpy, event_base, error_base);
 }
 

@@ -4,14 +4,14 @@
 // full-screen programs do, the grab is tried again for about a second.
 // These definitions in the program are found before libX11's, so they take
 // Allegro's calls as well.
-#include "grabs.h"
+#include "x11/grabs.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <atomic>
 
-#include "replacements.h"
+#include "x11/replacements.h"
 
 using GrabKeyboard = int (*)(Display *, Window, Bool, int, int, Time);
 using GrabPointer = int (*)(Display *, Window, Bool, unsigned, int, int, Window, Cursor, Time);

@@ -13,7 +13,7 @@
 // 3. A press and its release read in one frame leave key[KEY_ESC] at 0,
 //    so Allegro's low-level callback, called for every press as it is
 //    read, notes Esc.
-#include "key_backlog.h"
+#include "x11/key_backlog.h"
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>

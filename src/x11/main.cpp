@@ -5,21 +5,17 @@
 
 #include <cstdio>
 
-#include "allegro_config.h"
-#include "arithmetic_check.h"
-#include "descriptors.h"
-#include "dialogue.h"
-#include "display.h"
-#include "frame.h"
-#include "hold.h"
-#include "front_end.h"
-#include "key_backlog.h"
-#include "options.h"
-#include "render.h"
-#include "rest.h"
-#include "signals.h"
-#include "stack.h"
-#include "waves.h"
+#include "core/arithmetic_check.h"
+#include "core/dialogue.h"
+#include "desktop/options.h"
+#include "x11/allegro_config.h"
+#include "x11/descriptors.h"
+#include "x11/display.h"
+#include "x11/front_end.h"
+#include "x11/rest.h"
+#include "x11/signals.h"
+#include "x11/stack.h"
+#include "x11/x_errors.h"
 
 int main(int argc, char **argv)
 {
@@ -51,33 +47,6 @@ int main(int argc, char **argv)
         return 1;
     neutralise_key_overrides();
     install_keyboard();
-    build_tables();
-    reset_phases();
-    prepare_render();
-    if (!hold_flashing_picture(options.allow_flashing, stderr))
-        return 1;
-    watch_escape();
-    choose_display(options);
-    if (!display_setup()) {
-        if (display_failed)
-            report_display_failure();
-        else
-            report_mode_failure("cannot set the graphics mode");
-        return 1;
-    }
-    start_motion();
-    frame_loop(x11_front_end());
-    if (stop_signal)
-        end_by_signal();
-    if (display_failed) {
-        report_display_failure();
-        return 1;
-    }
-    if (mode_lost) {
-        report_mode_failure("cannot set the graphics mode");
-        return 1;
-    }
-    clear_keybuf();
-    return 0;
+    return run_picture(options, x11_front_end(), x11_run_ends());
 }
 END_OF_MAIN()

@@ -1,5 +1,5 @@
 // The monitors of the X screen, and the one the picture goes on.
-#include "monitors.h"
+#include "x11/monitors.h"
 
 #include <allegro.h>
 #include <xalleg.h>

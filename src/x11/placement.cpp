@@ -1,5 +1,5 @@
 // Where the next window Allegro maps is to appear.
-#include "placement.h"
+#include "x11/placement.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "replacements.h"
+#include "x11/replacements.h"
 
 namespace {
 
@@ -57,8 +57,6 @@ void place_next_window(int x, int y, bool full_screen, bool no_frame)
 extern "C" void XSetWMNormalHints(Display *dpy, Window w, XSizeHints *hints)
 {
     static const SetHints real = real_function<SetHints>("XSetWMNormalHints");
-    if (real == nullptr)
-        return;
     if (!placed || hints == nullptr || w != _xwin.wm_window) {
         real(dpy, w, hints);
         return;

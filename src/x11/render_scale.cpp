@@ -15,7 +15,7 @@
 //     pixel to spare on every side, far above the server's own rounding
 //     (1/65536 of a source pixel in pixman; float on a GPU); else the
 //     program widens the picture itself.
-#include "render_scale.h"
+#include "x11/render_scale.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "waves.h"
+#include "core/waves.h"
 
 bool server_can_scale(Display *dpy)
 {

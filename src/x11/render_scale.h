@@ -5,7 +5,7 @@
 
 #include <X11/Xlib.h>
 
-#include "scale.h"
+#include "desktop/scale.h"
 
 struct BITMAP;
 

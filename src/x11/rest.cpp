@@ -31,16 +31,14 @@
 //    sent reach the error handler as they are read, as before.
 // 5. Where events are queued, on other threads and with discard, XSync is
 //    libX11's, unchanged: the frame loop's flip still waits for the server.
-#include "rest.h"
+#include "x11/rest.h"
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
 #include <X11/Xlib.h>
 #include <sys/select.h>
 
-#include <cerrno>
-
-#include "replacements.h"
+#include "x11/replacements.h"
 
 static const suseconds_t background_rest = 10000; // microseconds
 
@@ -68,10 +66,6 @@ static bool is_background_rest(int n, const fd_set *r, const fd_set *w, const fd
 extern "C" int select(int n, fd_set *r, fd_set *w, fd_set *e, timeval *t)
 {
     static const Select real = real_function<Select>("select");
-    if (real == nullptr) {
-        errno = ENOSYS;
-        return -1;
-    }
     if (is_background_rest(n, r, w, e, t))
         t->tv_usec = background_rest;
     return real(n, r, w, e, t);

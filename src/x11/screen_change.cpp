@@ -1,5 +1,5 @@
 // The screen changing under the program.
-#include "screen_change.h"
+#include "x11/screen_change.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -8,8 +8,8 @@
 
 #include <atomic>
 
-#include "monitors.h"
-#include "wm_presence.h"
+#include "x11/monitors.h"
+#include "x11/wm_presence.h"
 
 // Xlib's hook on the reading of events; its header defines min and max.
 #include <X11/Xlibint.h>

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "replacements.h"
+#include "x11/replacements.h"
 
 using ShmGet = int (*)(key_t, size_t, int);
 using ShmAt = void *(*)(int, const void *, int);

@@ -1,5 +1,5 @@
 // The signals that end the run or stop it.
-#include "signals.h"
+#include "x11/signals.h"
 
 #include <allegro.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <ctime>
 #include <iterator>
 
-#include "waits_on.h"
+#include "x11/waits_on.h"
 
 volatile std::sig_atomic_t stop_signal;
 volatile std::sig_atomic_t suspend_signal;

@@ -1,4 +1,4 @@
-#include "stack.h"
+#include "x11/stack.h"
 
 #include <pthread.h>
 #include <sys/resource.h>

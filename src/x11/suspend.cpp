@@ -1,13 +1,13 @@
 // A stop while the picture has the screen.
-#include "suspend.h"
+#include "x11/suspend.h"
 
 #include <allegro.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "display.h"
-#include "signals.h"
+#include "x11/display.h"
+#include "x11/signals.h"
 
 // The full screen holds the display's mode and every key and pointer
 // event of the desktop: held through a stop, nothing else could be used

@@ -4,7 +4,7 @@
 // socket calls; poll's is the address of its pollfd array, which is read
 // from the program's own memory with process_vm_readv, so that an array
 // gone meanwhile (the thread returned) fails the read instead of faulting.
-#include "waits_on.h"
+#include "x11/waits_on.h"
 
 #include <dirent.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // Which window manager runs.
-#include "wm_presence.h"
+#include "x11/wm_presence.h"
 
 #include <allegro.h>
 #include <xalleg.h>

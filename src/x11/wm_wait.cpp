@@ -1,5 +1,5 @@
 // The wait for the window manager to show the program's window, bounded.
-#include "wm_wait.h"
+#include "x11/wm_wait.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "refresh.h"
-#include "replacements.h"
-#include "signals.h"
+#include "core/refresh.h"
+#include "x11/replacements.h"
+#include "x11/signals.h"
 
 namespace {
 
@@ -65,8 +65,6 @@ using CheckTypedEvent = Bool (*)(Display *, int, XEvent *);
 extern "C" Bool XCheckTypedEvent(Display *d, int type, XEvent *e)
 {
     static const CheckTypedEvent real = real_function<CheckTypedEvent>("XCheckTypedEvent");
-    if (real == nullptr)
-        return False;
     if (real(d, type, e))
         return True;
     if (!waiting || type != MapNotify)

@@ -1,5 +1,5 @@
 // What the X server offers: Xwayland or not, shared memory or not.
-#include "xserver.h"
+#include "x11/xserver.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render_scale.h"
-#include "replacements.h"
+#include "x11/render_scale.h"
+#include "x11/replacements.h"
 
 static std::atomic<bool> shared_memory_refused;
 
@@ -21,7 +21,7 @@ using ShmQuery = Bool (*)(Display *);
 
 static ShmQuery xlib_shm_query()
 {
-    static const ShmQuery real = real_function<ShmQuery>("XShmQueryExtension");
+    static const ShmQuery real = real_function_if_any<ShmQuery>("XShmQueryExtension");
     return real;
 }
 
