@@ -261,6 +261,24 @@ protected:
                 ASSERT_EQ(r.page->line[ry][rx], r.want[size_t(rx * scrh + ry)])
                     << "column " << rx << " row " << ry;
     }
+
+    // Two waves paused at frame 300, flipped between two pages up to Esc
+    // through the X11 front end as `change` leaves it: each of the `shown`
+    // flips shows that frame whole.
+    void paused_frame_at_every_flip(int shown, void (*change)(FrontEnd &))
+    {
+        enter({{50, 5, 2, 160, 100}, {40, 7, -3, 30, 170}}, {300, 7});
+        for (int frame = 0; frame < shown; frame++)
+            f.wants.push_back(r.want);
+        flip_between_two_pages();
+        FrontEnd front_end = x11_front_end();
+        change(front_end);
+        p = 0;
+        frame_loop(front_end);
+        ASSERT_EQ(f.shown.size(), f.wants.size()) << "the loop did not end after Esc";
+        for (size_t frame = 0; frame < f.shown.size(); frame++)
+            EXPECT_TRUE(f.shown[frame] == f.wants[frame]) << "flip " << frame << " showed another picture";
+    }
 };
 
 const std::vector<Wave> fifteen_loud = [] {
@@ -380,17 +398,8 @@ bool stopped_after_the_first_frame()
 // stopped at is shown on it again, then the loop goes on as before.
 TEST_F(FrameDrawing, AStopShowsTheFrameItStoppedAtAgain)
 {
-    enter({{50, 5, 2, 160, 100}, {40, 7, -3, 30, 170}}, {300, 7});
-    for (int frame = 0; frame < 3; frame++)
-        f.wants.push_back(r.want);
-    flip_between_two_pages();
-    FrontEnd front_end = x11_front_end();
-    front_end.stopped = stopped_after_the_first_frame;
-    p = 0;
-    frame_loop(front_end);
-    ASSERT_EQ(f.shown.size(), f.wants.size()) << "the loop did not end after Esc";
-    for (size_t frame = 0; frame < f.shown.size(); frame++)
-        EXPECT_TRUE(f.shown[frame] == f.wants[frame]) << "flip " << frame << " showed another picture";
+    paused_frame_at_every_flip(
+        3, [](FrontEnd &front_end) { front_end.stopped = stopped_after_the_first_frame; });
 }
 
 // A new resolution or monitors seen once, after two frames are shown: the
@@ -412,17 +421,8 @@ bool refitted_after_two_frames()
 // refit handed over, after the refit, and shown whole at its flip.
 TEST_F(FrameDrawing, ARefitShowsTheFrameWholeOnTheNewPages)
 {
-    enter({{50, 5, 2, 160, 100}, {40, 7, -3, 30, 170}}, {300, 7});
-    for (int frame = 0; frame < 4; frame++)
-        f.wants.push_back(r.want);
-    flip_between_two_pages();
-    FrontEnd front_end = x11_front_end();
-    front_end.follow_screen_change = refitted_after_two_frames;
-    p = 0;
-    frame_loop(front_end);
-    ASSERT_EQ(f.shown.size(), f.wants.size()) << "the loop did not end after Esc";
-    for (size_t frame = 0; frame < f.shown.size(); frame++)
-        EXPECT_TRUE(f.shown[frame] == f.wants[frame]) << "flip " << frame << " showed another picture";
+    paused_frame_at_every_flip(
+        4, [](FrontEnd &front_end) { front_end.follow_screen_change = refitted_after_two_frames; });
 }
 
 TEST_F(FrameDrawing, LaterFramesGoRowByRowThroughTheRowWrites)
