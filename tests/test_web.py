@@ -47,6 +47,7 @@ FRAME_SETS = [
 
 IS_PICTURE = "!document.getElementById('picture').hidden"
 IS_DIALOGUE = "!document.getElementById('console').hidden"
+ASKING = "(" + IS_DIALOGUE + " && document.getElementById('transcript').children.length > 0)"
 # The answers' field shown and holding the keyboard's focus: where a person types.
 TYPING_THERE = IS_DIALOGUE + " && document.activeElement === document.getElementById('line')"
 ADVANCES = "document.getElementById('screen').ripplesStats.advances"
@@ -110,9 +111,10 @@ class PageTest(unittest.TestCase):
     def browser_frames(self, n):
         self.browser.evaluate(BROWSER_FRAMES % n)
 
-    def open(self, url, ready=IS_DIALOGUE + " || " + IS_PICTURE):
+    def open(self, url, ready=ASKING + " || " + IS_PICTURE):
         """A fresh page: through about:blank, as a new fragment alone would
-        only change the page's address."""
+        only change the page's address. The console shows before the module
+        has written its first question: a dialogue is ready once it has."""
         self.browser.goto("about:blank")
         self.browser.wait_for("location.href === 'about:blank'", 10, "about:blank did not open")
         self.browser.goto(url)
