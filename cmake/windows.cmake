@@ -86,6 +86,9 @@ if(RIPPLES_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
                        ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all")
   add_executable(dump_tables tests/dump_tables.cpp)
   target_link_libraries(dump_tables PRIVATE ripples_core)
+  # Ctrl+Break for a program in a terminal, which has no such key.
+  add_executable(console_break tests/console_break.cpp)
+  ripples_warnings(console_break)
 
   # ripples.exe as the zip ships it (tools/test-windows.sh unpacks it and
   # makes the prefix), under Wine on private Xvfb servers; the command line
@@ -93,7 +96,8 @@ if(RIPPLES_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   # timing, as the Linux one is.
   set(RIPPLES_NATIVE_BUILD "${PROJECT_SOURCE_DIR}/build" CACHE PATH "The native build, for the Linux program's answers")
   set(wine_env "RIPPLES_EXE=${CMAKE_BINARY_DIR}/unzipped/${RIPPLES_ZIP}/ripples.exe"
-      "RIPPLES_BINARY=${RIPPLES_NATIVE_BUILD}/ripples" "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+      "RIPPLES_BINARY=${RIPPLES_NATIVE_BUILD}/ripples" "RIPPLES_CONSOLE_BREAK=$<TARGET_FILE:console_break>"
+      "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
       "WINEDEBUG=-all" "PYTHONDONTWRITEBYTECODE=1")
   foreach(suite test_windows_exe test_windows test_windows_ends test_windows_timing)
     add_test(NAME ${suite} COMMAND ${Python3_EXECUTABLE} -m unittest -v ${suite}

@@ -6,6 +6,7 @@ the close button, Ctrl+C in a real terminal, and the command line as the
 Linux program answers it."""
 import os
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -111,6 +112,41 @@ class Picture(unittest.TestCase):
             self.assertEqual(r.stderr(), "")
 
 
+class NarrowMonitor(unittest.TestCase):
+    """A monitor 1366 pixels wide, as many laptops' are, where Allegro's
+    windowed driver, which takes only widths that are a multiple of 4,
+    gives no full screen: by default the program says so in one line and
+    shows its window; asked for with --fullscreen, it ends with status 1
+    and the reason. Wine keeps one screen size for a whole prefix, so these
+    run in a copy of the suite's prefix (hard links) with a wineserver and
+    an Xvfb of their own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        prefix = os.path.join(cls.dir.name, "prefix")
+        harness.run_command(["cp", "-al", wine.PREFIX, prefix], "the prefix's copy", check=True)
+        cls.session = Session((1366, 768), prefix)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+        cls.dir.cleanup()
+
+    def test_the_default_shows_a_window_and_fullscreen_asked_for_ends(self):
+        with self.subTest("default"), shown_run(self.session, ANSWERS, (), (3, 3), (960, 600)) as r:
+            self.assertEqual(r.end(), 0)
+            self.assertRegex(r.stderr(), r"\Aripples: the full screen could not be set \(.*\); "
+                                         r"showing a window instead\r\n\Z")
+        with self.subTest("--fullscreen"), wine.WineRipples(self.session, ANSWERS, ("--fullscreen",)) as r:
+            try:
+                status = r.wait(30)
+            except harness.TimedOut:
+                raise AssertionError("ripples.exe --fullscreen did not end (%s)" % r.notes()) from None
+            self.assertEqual(status, 1, r.notes())
+            self.assertRegex(r.stderr(), r"\Aripples: cannot set the graphics mode: .+\r\n\Z")
+
+
 class ConsoleLessStart(unittest.TestCase):
     """ripples.exe started as a double-click starts it (wine start), under
     openbox: Windows opens a console for it, which must have the keys for
@@ -171,15 +207,32 @@ class Console(unittest.TestCase):
         """The terminal's last line from the program, not tmux's own note."""
         return [line for line in term.screen().splitlines() if line.strip() and "Pane is dead" not in line][-1]
 
-    def test_ctrl_c_while_the_picture_runs_gives_the_screen_back(self):
-        term, _ = wine.picture_in_terminal(self, session, ANSWERS)
-        term.type("C-c")
-        # Windows' own status for an end by Ctrl+C, 0xC000013A, of which
-        # Wine passes the low byte on.
-        self.assertEqual(term.ended(timeout=15), (0x3A, None))
-        self.assertTrue(self.last_line(term).endswith("ripples: shutting down on signal 2"), term.screen())
-        wait_until(lambda: session.run("xdotool", "search", "--onlyvisible", "--name", "^ripples$").returncode != 0,
-                   10, "the picture's window stayed after Ctrl+C")
+    def test_ctrl_c_and_ctrl_break_while_the_picture_runs_give_the_screen_back(self):
+        """Each reported as the C runtime numbers it, SIGINT 2 and SIGBREAK
+        21. A terminal has no Break key: console_break.exe sends it to the
+        console the program runs in, once a file of the test's is made."""
+        def ctrl_c(term, trigger):
+            term.type("C-c")
+
+        def ctrl_break(term, trigger):
+            open(trigger, "w").close()
+
+        with tempfile.TemporaryDirectory() as d:
+            trigger = os.path.join(d, "break")
+            for key, command, send, number in [("Ctrl+C", None, ctrl_c, 2),
+                                                ("Ctrl+Break", wine.break_command(trigger), ctrl_break, 21)]:
+                with self.subTest(key):
+                    term, _ = wine.picture_in_terminal(self, session, ANSWERS, command=command)
+                    send(term, trigger)
+                    # Windows' own status for an end by the console's
+                    # events, 0xC000013A, of which Wine passes the low byte on.
+                    self.assertEqual(term.ended(timeout=15), (0x3A, None), key)
+                    self.assertTrue(self.last_line(term).endswith("ripples: shutting down on signal %d" % number),
+                                    "%s: %s" % (key, term.screen()))
+                    wait_until(lambda: session.run("xdotool", "search", "--onlyvisible", "--name",
+                                                   "^ripples$").returncode != 0,
+                               10, "the picture's window stayed after %s" % key)
+                    term.stop()
 
     def test_ctrl_c_in_the_dialogue_ends_at_once(self):
         term = Terminal(wine.terminal_command(), dict(session.env))

@@ -12,8 +12,16 @@ import time
 import harness
 from harness import Xvfb, run_command, wait_until
 
-EXE = os.path.abspath(os.environ.get("RIPPLES_EXE", os.path.join(os.path.dirname(__file__), "..", "build-windows",
-                                                                 "ripples.exe")))
+
+
+def built(variable, name):
+    """A program of the Windows build: where `variable` says, or in build-windows/."""
+    default = os.path.join(os.path.dirname(__file__), "..", "build-windows", name)
+    return os.path.abspath(os.environ.get(variable, default))
+
+
+EXE = built("RIPPLES_EXE", "ripples.exe")
+CONSOLE_BREAK = built("RIPPLES_CONSOLE_BREAK", "console_break.exe")  # tests/console_break.cpp
 PREFIX = os.environ.get("WINEPREFIX", os.path.join(os.path.dirname(EXE), "wineprefix"))
 WINE64 = "/usr/lib/wine/wine64"  # Debian keeps it out of PATH
 WINESERVER = "/usr/lib/wine/wineserver64"
@@ -21,13 +29,14 @@ SCREEN = (1920, 1080)
 
 
 class Session:
-    """An Xvfb of SCREEN's size and the prefix's wineserver, kept running
+    """An Xvfb of `screen`'s size and the wineserver of `prefix`, kept running
     for every program of a suite (a Wine process starts in half a second
     then, not two), both ended by stop()."""
 
-    def __init__(self):
-        self.x = Xvfb("%dx%dx24" % SCREEN)
-        self.env = dict(self.x.env, WINEPREFIX=PREFIX, WINEDEBUG="-all")
+    def __init__(self, screen=SCREEN, prefix=PREFIX):
+        self.screen = screen
+        self.x = Xvfb("%dx%dx24" % screen)
+        self.env = dict(self.x.env, WINEPREFIX=prefix, WINEDEBUG="-all")
         self.home = tempfile.TemporaryDirectory()
         self.env["HOME"] = self.home.name
         # One that is still ending (it outlives its last process by 3 s)
@@ -110,7 +119,7 @@ class ShownPicture:
         return x + (width - pw) // 2, y + (height - ph) // 2, pw, ph
 
     def grab_screen(self):
-        w, h = SCREEN
+        w, h = self.session.screen
         shot = run_command(["import", "-window", "root", "-depth", "8", "rgb:-"], "the screen's grab",
                            env=self.session.env, capture_output=True, check=True).stdout
         assert len(shot) == w * h * 3, len(shot)
@@ -129,7 +138,7 @@ class ShownPicture:
         shot = self.grab_screen()
         x0, y0, pw, ph = self.picture_place()
         _, wx, wy, width, height = self.geometry
-        stride = SCREEN[0] * 3
+        stride = self.session.screen[0] * 3
         rows = []
         for ry in range(200):
             top = (y0 + ry * self.ky) * stride + x0 * 3
@@ -181,13 +190,13 @@ class ShownPicture:
 class WineRipples(ShownPicture):
     """ripples.exe with its dialogue answered from a pipe, and its picture."""
 
-    def __init__(self, session, answers, args=(), factors=(5, 5)):
+    def __init__(self, session, answers, args=(), factors=(5, 5), env=()):
         super().__init__(session, factors)
         self.dir = tempfile.TemporaryDirectory()
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(wine_command(args), stdin=subprocess.PIPE, stdout=self.out, stderr=self.err,
-                                     env=session.env, cwd=self.dir.name)
+                                     env=dict(session.env, **dict(env)), cwd=self.dir.name)
         try:
             self.proc.stdin.write(answers.encode())
             self.proc.stdin.close()
@@ -257,6 +266,19 @@ def terminal_command():
     return " ".join(shlex.quote(a) for a in wine_command(()))
 
 
+def windows_path(path):
+    """A Unix path as Windows programs name it, through the Z: drive a
+    fresh prefix maps to the root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def break_command(trigger):
+    """ripples.exe run by console_break.exe, which sends the console a
+    Ctrl+Break once the file `trigger` exists."""
+    args = [WINE64, CONSOLE_BREAK, windows_path(trigger), windows_path(EXE)]
+    return " ".join(shlex.quote(a) for a in args)
+
+
 def wait_for_console(term):
     """The first question in the terminal, and Wine's console holding the
     terminal: until Wine has put the terminal out of the line discipline's
@@ -271,11 +293,12 @@ def wait_for_console(term):
     wait_until(raw, 10, "Wine's console never took the terminal")
 
 
-def picture_in_terminal(test, session, answers, size=SCREEN):
+def picture_in_terminal(test, session, answers, size=SCREEN, command=None):
     """ripples.exe in a real terminal (tmux), which Wine makes its console,
     the answers typed on one line, and its window of `size` with the
-    picture drawn; the terminal is stopped when the test ends."""
-    term = harness.Terminal(terminal_command(), dict(session.env))
+    picture drawn; the terminal is stopped when the test ends. `command`
+    runs it otherwise than as terminal_command() does."""
+    term = harness.Terminal(command or terminal_command(), dict(session.env))
     test.addCleanup(term.stop)
     wait_for_console(term)
     term.type(answers.replace("\n", " ").strip(), "Enter")
