@@ -213,7 +213,8 @@ class WineRipples(ShownPicture):
 
     def check_running(self):
         if self.proc.poll() is not None:
-            raise AssertionError("ripples.exe ended before its window appeared: " + self.stderr())
+            raise AssertionError("ripples.exe ended with status %d before its window appeared: %r"
+                                 % (self.proc.returncode, self.stderr()))
 
     def notes(self):
         return "its standard error: %r" % self.stderr()
