@@ -113,38 +113,48 @@ class Picture(unittest.TestCase):
 
 
 class NarrowMonitor(unittest.TestCase):
-    """A monitor 1366 pixels wide, as many laptops' are, where Allegro's
-    windowed driver, which takes only widths that are a multiple of 4,
-    gives no full screen: by default the program says so in one line and
-    shows its window; asked for with --fullscreen, it ends with status 1
-    and the reason. Wine keeps one screen size for a whole prefix, so these
-    run in a copy of the suite's prefix (hard links) with a wineserver and
-    an Xvfb of their own."""
+    """A monitor 1366 pixels wide, as many laptops' are: a width that is no
+    multiple of 4, which Allegro's windowed driver takes only where its page
+    needs no colour conversion
+    (tools/allegro-windows/04-any-width-without-conversion.patch). On a
+    true colour desktop the full screen covers it, the picture at 3 x 3 in
+    the middle; on a 256-colour desktop the page is converted, and there is
+    no full screen: by default the program says so in one line and shows
+    its window, asked for with --fullscreen it ends with status 1 and the
+    reason. Wine keeps one screen for a whole prefix, so each desktop runs
+    in a copy of the suite's prefix (hard links) with a wineserver and an
+    Xvfb of its own."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.TemporaryDirectory()
-        prefix = os.path.join(cls.dir.name, "prefix")
+    def session(self, depth):
+        room = tempfile.TemporaryDirectory()
+        self.addCleanup(room.cleanup)
+        prefix = os.path.join(room.name, "prefix")
         harness.run_command(["cp", "-al", wine.PREFIX, prefix], "the prefix's copy", check=True)
-        cls.session = Session((1366, 768), prefix)
+        started = Session((1366, 768), prefix, depth)
+        self.addCleanup(started.stop)
+        return started
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.stop()
-        cls.dir.cleanup()
-
-    def test_the_default_shows_a_window_and_fullscreen_asked_for_ends(self):
-        with self.subTest("default"), shown_run(self.session, ANSWERS, (), (3, 3), (960, 600)) as r:
+    def test_the_full_screen_covers_it(self):
+        with shown_run(self.session(24), ANSWERS, (), (3, 3), (1366, 768)) as r:
+            self.assertEqual(r.geometry[1:], (0, 0, 1366, 768))
+            r.drawn_grey()
+            Picture.shown_frame(self, r, "full screen on 1366 x 768")
             self.assertEqual(r.end(), 0)
-            self.assertRegex(r.stderr(), r"\Aripples: the full screen could not be set \(.*\); "
-                                         r"showing a window instead\r\n\Z")
-        with self.subTest("--fullscreen"), wine.WineRipples(self.session, ANSWERS, ("--fullscreen",)) as r:
+            self.assertEqual(r.stderr(), "")
+
+    def test_no_full_screen_with_256_colours(self):
+        session = self.session(8)
+        with self.subTest("default"), shown_run(session, ANSWERS, (), (3, 3), (960, 600)) as r:
+            self.assertEqual(r.end(), 0)
+            self.assertEqual(r.stderr(), "ripples: the full screen could not be set (Resolution not supported); "
+                                         "showing a window instead\r\n")
+        with self.subTest("--fullscreen"), wine.WineRipples(session, ANSWERS, ("--fullscreen",)) as r:
             try:
                 status = r.wait(30)
             except harness.TimedOut:
                 raise AssertionError("ripples.exe --fullscreen did not end (%s)" % r.notes()) from None
             self.assertEqual(status, 1, r.notes())
-            self.assertRegex(r.stderr(), r"\Aripples: cannot set the graphics mode: .+\r\n\Z")
+            self.assertEqual(r.stderr(), "ripples: cannot set the graphics mode: Resolution not supported\r\n")
 
 
 class ConsoleLessStart(unittest.TestCase):

@@ -29,13 +29,13 @@ SCREEN = (1920, 1080)
 
 
 class Session:
-    """An Xvfb of `screen`'s size and the wineserver of `prefix`, kept running
-    for every program of a suite (a Wine process starts in half a second
-    then, not two), both ended by stop()."""
+    """An Xvfb of `screen`'s size and `depth` and the wineserver of `prefix`,
+    kept running for every program of a suite (a Wine process starts in
+    half a second then, not two), both ended by stop()."""
 
-    def __init__(self, screen=SCREEN, prefix=PREFIX):
+    def __init__(self, screen=SCREEN, prefix=PREFIX, depth=24):
         self.screen = screen
-        self.x = Xvfb("%dx%dx24" % screen)
+        self.x = Xvfb("%dx%dx%d" % (screen + (depth,)))
         self.env = dict(self.x.env, WINEPREFIX=prefix, WINEDEBUG="-all")
         self.home = tempfile.TemporaryDirectory()
         self.env["HOME"] = self.home.name
@@ -213,7 +213,8 @@ class WineRipples(ShownPicture):
 
     def check_running(self):
         if self.proc.poll() is not None:
-            raise AssertionError("ripples.exe ended before its window appeared: " + self.stderr())
+            raise AssertionError("ripples.exe ended with status %d before its window appeared: %r"
+                                 % (self.proc.returncode, self.stderr()))
 
     def notes(self):
         return "its standard error: %r" % self.stderr()
