@@ -197,11 +197,7 @@ class WineRipples(ShownPicture):
         self.err = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(wine_command(args), stdin=subprocess.PIPE, stdout=self.out, stderr=self.err,
                                      env=dict(session.env, **dict(env)), cwd=self.dir.name)
-        try:
-            self.proc.stdin.write(answers.encode())
-            self.proc.stdin.close()
-        except BrokenPipeError:
-            pass
+        harness.feed(self.proc, answers.encode())
         self.started = time.monotonic()
 
     def __enter__(self):
